@@ -1,0 +1,53 @@
+#include "configuration.hpp"
+
+#include <stdexcept>
+#include <utility>
+
+#include "default_icon_rgba.hpp"
+#include "permission_table.hpp"
+
+namespace orvantis {
+namespace {
+
+constexpr const char* VERSION = "0.1.0";
+
+webshell::Image default_window_icon() {
+  static_assert(generated::default_icon_width == 32 && generated::default_icon_height == 32,
+                "icons/32x32.png must be 32 x 32 pixels");
+  static_assert(generated::default_icon_size == 32 * 32 * 4);
+  return {generated::default_icon_width, generated::default_icon_height,
+          std::vector<std::uint8_t>(generated::default_icon,
+                                    generated::default_icon + generated::default_icon_size)};
+}
+
+}  // namespace
+
+webshell::AppContext build_configuration(webshell::Assets assets) {
+  webshell::AppContext ctx;
+  webshell::Config& c = ctx.config;
+
+  c.identity = {PRODUCT_NAME, VERSION, APP_IDENTIFIER, std::nullopt};
+  c.app.global_script_interface = true;
+  c.security.permission_sets = {"default"};
+
+  // The development server as the URL parser stores it: the empty path becomes "/".
+  c.build.dev_server_url = "http://localhost:3000/";
+  c.build.frontend_dir = "../desktop-shell";
+  c.bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
+                    "icons/icon.ico"};
+  c.facilities.deep_link.desktop_schemes = {DEEP_LINK_SCHEME};
+
+  ctx.package = {PRODUCT_NAME,
+                 webshell::SemVer::parse(VERSION),
+                 {"Mira Velq <mira@velq.com>"},
+                 "Orvantis for Desktop, a native shell around the Orvantis web app",
+                 "velq-desktop"};
+
+  ctx.permissions = build_permission_table();
+  ctx.url_scopes = build_url_scopes();
+  ctx.default_window_icon = default_window_icon();
+  ctx.assets = std::move(assets);
+  return ctx;
+}
+
+}  // namespace orvantis

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "webshell/assets.hpp"
+
+namespace orvantis {
+
+// The built-in page, compressed at build time: the one file of the frontend folder.
+webshell::Assets packaged_assets();
+
+}  // namespace orvantis

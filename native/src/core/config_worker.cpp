@@ -1,0 +1,60 @@
+#include "config_worker.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "config/configuration.hpp"
+
+namespace orvantis {
+namespace {
+
+constexpr std::size_t WORKER_STACK_BYTES = 8u * 1024u * 1024u;
+
+struct Job {
+  webshell::Assets assets;
+  std::optional<webshell::AppContext> result;
+  std::string failure;
+};
+
+void* build(void* arg) {
+  auto* job = static_cast<Job*>(arg);
+  try {
+    job->result = build_configuration(std::move(job->assets));
+  } catch (const std::exception& e) {
+    job->failure = e.what();
+  } catch (...) {
+    job->failure = "unknown error";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+webshell::AppContext build_configuration_on_worker(webshell::Assets assets) {
+  Job job{std::move(assets), std::nullopt, {}};
+  auto cannot_start = [] {
+    std::fputs("unable to create thread with 8MiB stack\n", stderr);
+    std::exit(1);
+  };
+  pthread_attr_t attr;
+  pthread_t thread;
+  if (pthread_attr_init(&attr) != 0) cannot_start();
+  bool started = pthread_attr_setstacksize(&attr, WORKER_STACK_BYTES) == 0 &&
+                 pthread_create(&thread, &attr, build, &job) == 0;
+  pthread_attr_destroy(&attr);
+  if (!started) cannot_start();
+  pthread_setname_np(thread, "config-builder");
+  pthread_join(thread, nullptr);
+  if (!job.result) {
+    std::fprintf(stderr, "creating the generated configuration record failed: %s\n", job.failure.c_str());
+    std::exit(101);
+  }
+  return std::move(*job.result);
+}
+
+}  // namespace orvantis

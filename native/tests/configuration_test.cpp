@@ -1,0 +1,113 @@
+#include "config/configuration.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "build_settings.hpp"
+#include "config/permission_table.hpp"
+
+namespace {
+
+using webshell::GrantContext;
+
+class Configuration : public ::testing::Test {
+ protected:
+  webshell::AppContext ctx = orvantis::build_configuration({});
+};
+
+TEST_F(Configuration, IdentityAndPackageInformation) {
+  const auto& c = ctx.config;
+  EXPECT_EQ(c.identity.product_name, "Orvantis");
+  EXPECT_EQ(c.identity.version, "0.1.0");
+  EXPECT_EQ(c.identity.identifier, "com.velq.desktop");
+  EXPECT_FALSE(c.identity.main_binary_name);
+  EXPECT_EQ(ctx.package.version, (webshell::SemVer{0, 1, 0, "", ""}));
+  EXPECT_EQ(ctx.package.name, "Orvantis");
+  EXPECT_EQ(ctx.package.package_name, "velq-desktop");
+  EXPECT_EQ(ctx.package.description, "Orvantis for Desktop, a native shell around the Orvantis web app");
+  ASSERT_EQ(ctx.package.authors.size(), 1u);
+  EXPECT_TRUE(ctx.package.authors[0].ends_with(">")) << "name <e-mail>";
+}
+
+TEST_F(Configuration, SecurityBuildBundleAndFacilities) {
+  const auto& c = ctx.config;
+  EXPECT_TRUE(c.app.global_script_interface);
+  EXPECT_FALSE(c.app.private_platform_apis);
+  EXPECT_FALSE(c.app.tray_icon);
+  EXPECT_FALSE(c.security.content_security_policy);
+  EXPECT_FALSE(c.security.dev_content_security_policy);
+  EXPECT_TRUE(c.security.extra_response_headers.empty());
+  EXPECT_FALSE(c.security.freeze_prototypes);
+  EXPECT_FALSE(c.security.isolation_page);
+  EXPECT_FALSE(c.security.local_file_protocol.enabled);
+  EXPECT_TRUE(c.security.local_file_protocol.allowed_paths.empty());
+  EXPECT_EQ(c.security.permission_sets, std::vector<std::string>{"default"});
+  EXPECT_EQ(c.build.dev_server_url, "http://localhost:3000/");
+  EXPECT_EQ(c.build.frontend_dir, "../desktop-shell");
+  EXPECT_EQ(c.bundle.icons,
+            (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                      "icons/icon.icns", "icons/icon.ico"}));
+  EXPECT_EQ(c.facilities.deep_link.desktop_schemes, std::vector<std::string>{"vedurudovor"});
+}
+
+TEST_F(Configuration, DefaultWindowIconIsThe32PixelIconAsRgba) {
+  EXPECT_EQ(ctx.default_window_icon.width, 32u);
+  EXPECT_EQ(ctx.default_window_icon.height, 32u);
+  ASSERT_EQ(ctx.default_window_icon.rgba.size(), 4096u);
+  // The corners of the rounded tile are transparent; its middle is opaque.
+  EXPECT_EQ(ctx.default_window_icon.rgba[3], 0);
+  EXPECT_EQ(ctx.default_window_icon.rgba[(16 * 32 + 4) * 4 + 3], 255);
+}
+
+TEST_F(Configuration, PermissionTableGrantsEveryCommandToTheMainWindowOfThreeOrigins) {
+  const std::string product = std::string("https://") + orvantis::build_settings::PRODUCT_HOST;
+  EXPECT_EQ(ctx.permissions.size(), 117u);
+  EXPECT_EQ(orvantis::permitted_commands().size(), 117u);
+  for (const auto& [command, grants] : ctx.permissions) {
+    SCOPED_TRACE(command);
+    bool event = command.starts_with("plugin:event|");
+    ASSERT_EQ(grants.size(), event ? 6u : 3u);
+    for (std::size_t i = 0; i < grants.size(); ++i) {
+      const auto& g = grants[i];
+      EXPECT_EQ(g.windows, std::vector<std::string>{"main"});
+      EXPECT_TRUE(g.webviews.empty());
+      EXPECT_EQ(g.scope,
+                command == "plugin:opener|open_url" ? std::optional<std::uint32_t>(1) : std::nullopt);
+      switch (i % 3) {
+        case 0: EXPECT_EQ(g.context.kind, GrantContext::Kind::local); break;
+        case 1: EXPECT_EQ(g.context.origin_pattern, product); break;
+        case 2: EXPECT_EQ(g.context.origin_pattern, "http://localhost:3000"); break;
+      }
+    }
+  }
+}
+
+TEST_F(Configuration, PermittedAndRefusedCommands) {
+  for (const char* present : {"plugin:notification|notify", "plugin:dialog|open", "plugin:os|platform",
+                              "plugin:deep-link|get_current", "plugin:window|start_dragging",
+                              "plugin:event|listen", "plugin:resources|close", "plugin:app|version"})
+    EXPECT_TRUE(ctx.permissions.contains(present)) << present;
+  for (const char* absent :
+       {"plugin:dialog|message", "plugin:dialog|confirm", "plugin:dialog|save", "plugin:os|locale",
+        "plugin:os|hostname", "plugin:opener|open_path", "plugin:opener|reveal_item_in_dir",
+        "plugin:deep-link|register", "plugin:deep-link|is_registered", "plugin:window|set_title",
+        "plugin:window|set_size", "plugin:window|set_position"})
+    EXPECT_FALSE(ctx.permissions.contains(absent)) << absent;
+  auto commands = orvantis::permitted_commands();
+  EXPECT_EQ(std::set<std::string>(commands.begin(), commands.end()).size(), commands.size())
+      << "no duplicates";
+}
+
+TEST_F(Configuration, OpenerScopeAllowsTheProductTheDevServerAndTheAccountPages) {
+  ASSERT_EQ(ctx.url_scopes.size(), 1u);
+  const auto& scope = ctx.url_scopes.at(1);
+  const std::string host = orvantis::build_settings::PRODUCT_HOST;
+  EXPECT_EQ(scope.allow, (std::vector<std::string>{
+                             "https://" + host + "/*", "http://localhost:3000/*",
+                             std::string("https://*.") + orvantis::build_settings::ACCOUNTS_DOMAIN + "/*"}));
+  EXPECT_TRUE(scope.deny.empty());
+}
+
+}  // namespace

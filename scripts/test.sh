@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test:
+#   1. the normal build, warnings as errors, all CTest tests (unit, sockets, whole program);
+#   2. the unit tests again under AddressSanitizer + UndefinedBehaviorSanitizer;
+#   3. the threaded tests under ThreadSanitizer;
+#   4. each fuzz target for FUZZ_SECONDS (default 60) with libFuzzer.
+# Fails as soon as one step fails. Build folders live under build/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+jobs=$(nproc)
+fuzz_seconds=${FUZZ_SECONDS:-60}
+
+step() { printf '\n=== %s ===\n' "$*"; }
+
+configure_and_build() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELQ_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+step "build (warnings as errors)"
+configure_and_build build/test
+step "all tests"
+ctest --test-dir build/test -j "$jobs" --output-on-failure
+
+step "unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+configure_and_build build/asan -DVELQ_SANITIZE=address -DVELQ_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build/asan -j "$jobs" -L unit --output-on-failure
+
+if grep -rqs 'LABELS.*threads' --include=CMakeLists.txt native webshell; then
+  step "threaded tests under ThreadSanitizer"
+  configure_and_build build/tsan -DVELQ_SANITIZE=thread -DVELQ_BENCH=OFF
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --test-dir build/tsan -j "$jobs" -L threads --output-on-failure
+fi
+
+if grep -rqs 'velq_fuzz_target' --include=CMakeLists.txt native webshell; then
+  step "fuzz targets, ${fuzz_seconds} s each"
+  CC=clang CXX=clang++ configure_and_build build/fuzz -DVELQ_FUZZ=ON -DVELQ_BENCH=OFF
+  for target in build/fuzz/fuzz/*; do
+    [ -x "$target" ] || continue
+    corpus=$(mktemp -d)
+    echo "fuzzing $(basename "$target")"
+    "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
+    rm -rf "$corpus"
+  done
+fi
+
+step "every test passed"
