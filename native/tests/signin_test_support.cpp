@@ -1,0 +1,141 @@
+#include "signin_test_support.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+#include "signin/http_response.hpp"
+
+namespace signin_test {
+
+bool Recorder::emit(std::string_view event, const nlohmann::json& payload) const {
+  {
+    std::lock_guard lock(mutex_);
+    events_.emplace_back(std::string(event), payload);
+  }
+  changed_.notify_all();
+  return true;
+}
+
+std::shared_ptr<const webshell::EventSink> Recorder::handle() {
+  return std::shared_ptr<const webshell::EventSink>(this,
+                                                    [self = shared_from_this()](const webshell::EventSink*) {
+                                                      {
+                                                        std::lock_guard lock(self->mutex_);
+                                                        self->released_ = true;
+                                                      }
+                                                      self->changed_.notify_all();
+                                                    });
+}
+
+std::optional<nlohmann::json> Recorder::wait_for(std::string_view event) const {
+  std::unique_lock lock(mutex_);
+  std::optional<nlohmann::json> found;
+  changed_.wait_for(lock, PATIENCE, [&] {
+    for (const auto& [name, payload] : events_)
+      if (name == event) {
+        found = payload;
+        return true;
+      }
+    return false;
+  });
+  return found;
+}
+
+bool Recorder::wait_released() const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, PATIENCE, [&] { return released_; });
+}
+
+std::vector<Recorder::Event> Recorder::events() const {
+  std::lock_guard lock(mutex_);
+  return events_;
+}
+
+namespace {
+
+int connect_to(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) throw std::runtime_error("no client socket");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  timeval patience{PATIENCE.count(), 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  const int on = 1;  // small pieces go out as they are written
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  return fd;
+}
+
+}  // namespace
+
+std::optional<Client> Client::connect(std::uint16_t port) {
+  const int fd = connect_to(port);
+  if (fd < 0) return std::nullopt;
+  return Client(fd);
+}
+
+Client::~Client() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void Client::send(std::string_view bytes) const {
+  while (!bytes.empty()) {
+    const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n <= 0) throw std::runtime_error("the server stopped taking the request");
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void Client::finish_sending() const {
+  ::shutdown(fd_, SHUT_WR);
+}
+
+bool Client::answers_within(std::chrono::milliseconds wait) const {
+  pollfd readable{fd_, POLLIN, 0};
+  return ::poll(&readable, 1, static_cast<int>(wait.count())) > 0;
+}
+
+std::string Client::receive_all() const {
+  std::string all;
+  char buffer[4096];
+  while (true) {
+    const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+    if (n <= 0) return all;  // closed, reset, or out of patience
+    all.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+std::string ask(std::uint16_t port, std::string_view request) {
+  auto client = Client::connect(port);
+  if (!client) throw std::runtime_error("connection refused");
+  client->send(request);
+  client->finish_sending();
+  return client->receive_all();
+}
+
+bool refused(std::uint16_t port) {
+  const int fd = connect_to(port);
+  if (fd >= 0) ::close(fd);
+  return fd < 0 && errno == ECONNREFUSED;
+}
+
+std::string response_with(const std::string& body) {
+  return orvantis::signin::http_response(body);
+}
+
+}  // namespace signin_test

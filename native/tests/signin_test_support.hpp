@@ -1,0 +1,80 @@
+#pragma once
+
+// Helpers of the sign-in tests: a recording event sink that tells when a session has let go
+// of it, and a plain HTTP client on 127.0.0.1 with bounded waits.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "webshell/events.hpp"
+
+namespace signin_test {
+
+using namespace std::chrono_literals;
+
+// Longest any test waits for the code under test; only reached when something is broken.
+inline constexpr std::chrono::seconds PATIENCE{10};
+
+class Recorder : public webshell::EventSink, public std::enable_shared_from_this<Recorder> {
+ public:
+  using Event = std::pair<std::string, nlohmann::json>;
+
+  bool emit(std::string_view event, const nlohmann::json& payload) const override;
+
+  // A handle for one session. Once every copy of it is gone (the session's thread has
+  // ended, or no thread was started), released() turns true. Keeps the recorder alive.
+  std::shared_ptr<const webshell::EventSink> handle();
+
+  // The payload of the first event of that name, waiting for it up to PATIENCE.
+  std::optional<nlohmann::json> wait_for(std::string_view event) const;
+  // Waits up to PATIENCE for the handle to be released.
+  bool wait_released() const;
+
+  std::vector<Event> events() const;
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  mutable std::vector<Event> events_;
+  bool released_ = false;
+};
+
+// A connected client socket (closed when dropped), or nothing when connecting failed.
+class Client {
+ public:
+  static std::optional<Client> connect(std::uint16_t port);
+  Client(Client&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Client& operator=(Client&&) = delete;
+  ~Client();
+
+  int fd() const { return fd_; }
+
+  void send(std::string_view bytes) const;
+  void finish_sending() const;  // half-close: the server reads the end of the request
+  // True when the server sends something (or closes) within `wait`.
+  bool answers_within(std::chrono::milliseconds wait) const;
+  // Everything the server sends until it closes (bounded by PATIENCE).
+  std::string receive_all() const;
+
+ private:
+  explicit Client(int fd) : fd_(fd) {}
+  int fd_;
+};
+
+// Sends one request on a new connection, half-closes and returns the whole answer.
+std::string ask(std::uint16_t port, std::string_view request);
+
+// True when a connection to the port is refused: nobody listens there any more.
+bool refused(std::uint16_t port);
+
+// The exact answer of the loopback listener with this body.
+std::string response_with(const std::string& body);
+
+}  // namespace signin_test
