@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "signin/loopback_socket.hpp"
+#include "signin/unique_fd.hpp"
+#include "webshell/events.hpp"
+
+namespace orvantis::signin {
+
+// Opens a session's listening socket; an empty descriptor means it could not be opened.
+using ListenerOpener = std::function<UniqueFd()>;
+
+// Handler of the page's "desktop-auth-start": takes the string member "requestId" of the
+// payload (JSON text), or "" when the payload is not JSON, not an object or has no such
+// string, and starts a session with it. A bad payload never stops the session.
+void on_desktop_auth_start(std::shared_ptr<const webshell::EventSink> app, std::string_view payload);
+
+// Starts one sign-in session: draws the state and the verifier, opens the listening socket
+// and tells the page all of it in "desktop-auth-started" (challenge, port, requestId,
+// state, verifier), then leaves the socket, the state and `app` to a detached thread that
+// runs the callback loop. When the socket cannot be opened the page gets
+// {"error":"bind_failed","requestId":...} instead and no thread is started. Returns at
+// once; nothing waits on the network. Ends the process with "failed to spawn thread" when
+// the thread cannot be started.
+void start_auth_listener(std::shared_ptr<const webshell::EventSink> app, std::string request_id,
+                         const ListenerOpener& open_listener = open_loopback_listener);
+
+}  // namespace orvantis::signin
