@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,12 +64,16 @@ class Probe {
     }
   }
 
-  // The exit status, once the probe has closed its output (bounded by PATIENCE).
+  // The exit status, waiting for the probe to end for up to PATIENCE.
   std::optional<int> exit_status() {
-    while (line()) {
-    }
+    // Readable once the process has ended. (Debian 12's <sys/pidfd.h> cannot be used from C++.)
+    const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    if (ended < 0) return std::nullopt;
+    pollfd readable{ended, POLLIN, 0};
+    const bool in_time = poll(&readable, 1, static_cast<int>(PATIENCE.count() * 1000)) > 0;
+    close(ended);
     int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
+    if (!in_time || waitpid(pid_, &status, 0) != pid_) return std::nullopt;
     pid_ = -1;
     return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
   }
