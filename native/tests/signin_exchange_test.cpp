@@ -1,7 +1,6 @@
 // The callback exchange over real sockets on 127.0.0.1, one listener thread per test
 // session, joined at the end.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -116,7 +115,7 @@ TEST(CallbackExchange, EveryOtherRequestIsIgnoredAndTheSessionStaysOpen) {
   for (const std::string& request : requests) EXPECT_EQ(ask(session.port, request), IGNORED) << request;
 
   {  // A client that resets the connection before it is answered costs one failed write.
-    auto gone = Client::connect(session.port);
+    auto gone = connected(session.port);
     ASSERT_TRUE(gone);
     linger reset_on_close{1, 0};
     ASSERT_EQ(setsockopt(gone->fd(), SOL_SOCKET, SO_LINGER, &reset_on_close, sizeof reset_on_close), 0);
@@ -129,7 +128,7 @@ TEST(CallbackExchange, EveryOtherRequestIsIgnoredAndTheSessionStaysOpen) {
 
 TEST(CallbackExchange, SilentClientIsDroppedAndALaterCallbackCompletes) {
   LoopSession session(ExchangeLimits{.request_wait = std::chrono::milliseconds(300)});
-  auto silent = Client::connect(session.port);
+  auto silent = connected(session.port);
   ASSERT_TRUE(silent);
   // Served only once the silent connection has been given up on.
   EXPECT_EQ(ask(session.port, "GET /?code=abc&state=" + STATE + " HTTP/1.1\r\n\r\n"),
@@ -140,7 +139,7 @@ TEST(CallbackExchange, SilentClientIsDroppedAndALaterCallbackCompletes) {
 
 TEST(CallbackExchange, RequestLineWrittenInTwoPiecesIsAccepted) {
   LoopSession session;
-  auto client = Client::connect(session.port);
+  auto client = connected(session.port);
   ASSERT_TRUE(client);
   client->send("GET /?code=abc&sta");
   // A server that answered what it had read so far would answer now, with "Ignored.".
@@ -160,7 +159,7 @@ TEST(CallbackExchange, OnlyTheFirst8192BytesOfARequestAreRead) {
     // the client has sent all, so only the outcome counts here, not the answer.
     std::string request = "GET /?code=c&pad=";
     request.append(8192 - request.size(), 'x').append("&state=" + STATE + " HTTP/1.1\r\n\r\n");
-    auto client = Client::connect(session.port);
+    auto client = connected(session.port);
     ASSERT_TRUE(client);
     client->send(request);
     client->receive_all();
@@ -178,34 +177,28 @@ double process_cpu_seconds() {
 TEST(CallbackExchange, FailingAcceptPausesInsteadOfSpinningAndRecovers) {
   orvantis::signin::UniqueFd listener = orvantis::signin::open_loopback_listener();
   ASSERT_TRUE(listener);
-  const std::uint16_t port = orvantis::signin::local_port(listener.get());
-  auto client = Client::connect(port);  // queued by the kernel until accepted
-  ASSERT_TRUE(client);
-  client->send("GET /?code=abc&state=" + STATE + " HTTP/1.1\r\n\r\n");
-
-  // No descriptor left for the accepted connection: accept fails with EMFILE until the
-  // limit is raised again.
-  rlimit old_limit{};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old_limit), 0);
-  const int lowest_free = dup(0);
-  ASSERT_GE(lowest_free, 0);
-  close(lowest_free);
-  rlimit no_more = old_limit;
-  no_more.rlim_cur = static_cast<rlim_t>(lowest_free);
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &no_more), 0);
-
+  // The test's own descriptor of the session's socket, to break it and mend it.
+  const orvantis::signin::UniqueFd same_socket(dup(listener.get()));
+  ASSERT_TRUE(same_socket);
   auto recorder = std::make_shared<Recorder>();
-  const double cpu_before = process_cpu_seconds();
   std::thread loop(orvantis::signin::auth_callback_loop, recorder->handle(), STATE, std::move(listener),
                    ExchangeLimits{});
+
+  // Shutting a listening socket down stops it listening: every accept, the one waiting
+  // now included, fails with EINVAL until it listens again.
+  ASSERT_EQ(shutdown(same_socket.get(), SHUT_RDWR), 0);
+  const double cpu_before = process_cpu_seconds();
   // A measuring window, not a synchronisation: a loop that retried at once would keep a
   // core busy for most of it.
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   const double cpu_used = process_cpu_seconds() - cpu_before;
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old_limit), 0);
-
   EXPECT_LT(cpu_used, 0.1);
-  EXPECT_EQ(client->receive_all(), response_with(orvantis::signin::loopback_done_html()));
+
+  // Listening again (on a new port, the old one was given up) mends it; the loop goes on.
+  ASSERT_EQ(listen(same_socket.get(), 128), 0);
+  const std::uint16_t port = orvantis::signin::local_port(same_socket.get());
+  EXPECT_EQ(ask(port, "GET /?code=abc&state=" + STATE + " HTTP/1.1\r\n\r\n"),
+            response_with(orvantis::signin::loopback_done_html()));
   EXPECT_TRUE(recorder->wait_released());
   loop.join();
   EXPECT_TRUE(recorder->wait_for("desktop-auth-code"));

@@ -2,11 +2,11 @@
 
 #include <array>
 #include <cstdint>
-#include <regex>
 #include <set>
 
 #include "signin/challenge.hpp"
 #include "signin/random_hex.hpp"
+#include "signin_test_support.hpp"
 
 namespace {
 
@@ -15,11 +15,10 @@ using orvantis::signin::lower_hex;
 using orvantis::signin::random_hex;
 
 TEST(SessionSecrets, RandomHexIs64LowercaseDigitsFreshEveryTime) {
-  const std::regex hex64("[0-9a-f]{64}");
   std::set<std::string> seen;
   for (int i = 0; i < 16; ++i) {
     std::string value = random_hex();
-    EXPECT_TRUE(std::regex_match(value, hex64)) << value;
+    EXPECT_TRUE(signin_test::is_lower_hex64(value)) << value;
     seen.insert(value);
   }
   EXPECT_EQ(seen.size(), 16u);

@@ -2,8 +2,6 @@
 // through the handle it holds, which it lets go when it ends.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "signin/challenge.hpp"
 #include "signin/loopback_page.hpp"
 #include "signin/session_start.hpp"
@@ -46,12 +44,16 @@ TEST(SignInSession, StartedEventDescribesTheListeningSession) {
   start_auth_listener(recorder->handle(), "req-1");
   auto payload = recorder->wait_for("desktop-auth-started");
   ASSERT_TRUE(payload);
-  const std::regex wire(
-      R"(\{"challenge":"[0-9a-f]{64}","port":[1-9][0-9]*,"requestId":"req-1","state":"[0-9a-f]{64}",)"
-      R"("verifier":"[0-9a-f]{64}"\})");
-  EXPECT_TRUE(std::regex_match(payload->dump(), wire)) << payload->dump();
   const Started session = started_session(*payload);
-  EXPECT_EQ((*payload)["challenge"], orvantis::signin::challenge_for(session.verifier));
+  const std::string challenge = payload->value("challenge", "");
+  for (const std::string& value : {challenge, session.state, session.verifier})
+    EXPECT_TRUE(is_lower_hex64(value)) << value;
+  EXPECT_EQ(challenge, orvantis::signin::challenge_for(session.verifier));
+  EXPECT_GT(session.port, 0);
+  // Members in ascending order of their names, the port a JSON number.
+  EXPECT_EQ(payload->dump(), R"({"challenge":")" + challenge + R"(","port":)" + std::to_string(session.port) +
+                                 R"(,"requestId":"req-1","state":")" + session.state + R"(","verifier":")" +
+                                 session.verifier + R"("})");
   EXPECT_NE(session.state, session.verifier);
   complete(session, *recorder);
 }

@@ -59,38 +59,30 @@ std::vector<Recorder::Event> Recorder::events() const {
   return events_;
 }
 
-namespace {
-
-int connect_to(std::uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) throw std::runtime_error("no client socket");
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return -1;
-  }
-  timeval patience{PATIENCE.count(), 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+Client::Client() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  if (fd_ < 0) throw std::runtime_error("no client socket");
+  const timeval patience{PATIENCE.count(), 0};
+  ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
   const int on = 1;  // small pieces go out as they are written
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  return fd;
-}
-
-}  // namespace
-
-std::optional<Client> Client::connect(std::uint16_t port) {
-  const int fd = connect_to(port);
-  if (fd < 0) return std::nullopt;
-  return Client(fd);
+  ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 Client::~Client() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+bool Client::connect(std::uint16_t port) const {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
+std::optional<Client> connected(std::uint16_t port) {
+  Client client;
+  if (!client.connect(port)) return std::nullopt;
+  return client;
 }
 
 void Client::send(std::string_view bytes) const {
@@ -121,7 +113,7 @@ std::string Client::receive_all() const {
 }
 
 std::string ask(std::uint16_t port, std::string_view request) {
-  auto client = Client::connect(port);
+  auto client = connected(port);
   if (!client) throw std::runtime_error("connection refused");
   client->send(request);
   client->finish_sending();
@@ -129,9 +121,12 @@ std::string ask(std::uint16_t port, std::string_view request) {
 }
 
 bool refused(std::uint16_t port) {
-  const int fd = connect_to(port);
-  if (fd >= 0) ::close(fd);
-  return fd < 0 && errno == ECONNREFUSED;
+  Client client;
+  return !client.connect(port) && errno == ECONNREFUSED;
+}
+
+bool is_lower_hex64(std::string_view text) {
+  return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 std::string response_with(const std::string& body) {

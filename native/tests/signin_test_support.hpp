@@ -46,14 +46,16 @@ class Recorder : public webshell::EventSink, public std::enable_shared_from_this
   bool released_ = false;
 };
 
-// A connected client socket (closed when dropped), or nothing when connecting failed.
+// A client TCP socket, closed when dropped.
 class Client {
  public:
-  static std::optional<Client> connect(std::uint16_t port);
+  Client();  // not connected yet; throws when no socket can be made
   Client(Client&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   Client& operator=(Client&&) = delete;
   ~Client();
 
+  // Connects to 127.0.0.1 at `port`; false (with errno set) when that fails.
+  bool connect(std::uint16_t port) const;
   int fd() const { return fd_; }
 
   void send(std::string_view bytes) const;
@@ -64,15 +66,20 @@ class Client {
   std::string receive_all() const;
 
  private:
-  explicit Client(int fd) : fd_(fd) {}
   int fd_;
 };
+
+// A client connected to the port, or nothing when connecting failed.
+std::optional<Client> connected(std::uint16_t port);
 
 // Sends one request on a new connection, half-closes and returns the whole answer.
 std::string ask(std::uint16_t port, std::string_view request);
 
 // True when a connection to the port is refused: nobody listens there any more.
 bool refused(std::uint16_t port);
+
+// Exactly 64 characters from 0-9 and a-f: the form of states, verifiers and challenges.
+bool is_lower_hex64(std::string_view text);
 
 // The exact answer of the loopback listener with this body.
 std::string response_with(const std::string& body);
