@@ -25,7 +25,8 @@ void on_desktop_auth_start(std::shared_ptr<const webshell::EventSink> app, std::
 // runs the callback loop. When the socket cannot be opened the page gets
 // {"error":"bind_failed","requestId":...} instead and no thread is started. Returns at
 // once; nothing waits on the network. Ends the process with "failed to spawn thread" when
-// the thread cannot be started.
+// the thread cannot be started; throws std::runtime_error, before anything is sent, in the
+// unheard-of case that the system's random source or SHA-256 fails.
 void start_auth_listener(std::shared_ptr<const webshell::EventSink> app, std::string request_id,
                          const ListenerOpener& open_listener = open_loopback_listener);
 
