@@ -49,8 +49,8 @@ bool Glob::matches(std::string_view text) const {
   // Every token position the text read so far can have reached; a run may be empty, so
   // reaching a run also reaches the token after it.
   const std::size_t n = tokens_.size();
-  std::vector<char> now(n + 1, 0), next(n + 1, 0);
-  auto close_over_runs = [&](std::vector<char>& states) {
+  std::string now(n + 1, '\0'), next(n + 1, '\0');
+  auto close_over_runs = [&](std::string& states) {
     for (std::size_t i = 0; i < n; ++i)
       if (states[i] && (tokens_[i].kind == Kind::any_run || tokens_[i].kind == Kind::host_run))
         states[i + 1] = 1;
@@ -59,7 +59,7 @@ bool Glob::matches(std::string_view text) const {
   close_over_runs(now);
   for (std::size_t pos = 0; pos < text.size();) {
     const char32_t c = next_code_point(text, pos);
-    std::fill(next.begin(), next.end(), 0);
+    std::fill(next.begin(), next.end(), '\0');
     bool any = false;
     auto reach = [&](std::size_t state) {
       next[state] = 1;

@@ -35,8 +35,13 @@ char32_t next_code_point(std::string_view text, std::size_t& pos) {
 }
 
 bool is_valid_utf8(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();)
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;  // ASCII, the usual case, without the decoder
+      continue;
+    }
     if (next_code_point(text, pos) == INVALID_UTF8) return false;
+  }
   return true;
 }
 

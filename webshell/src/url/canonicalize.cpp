@@ -9,11 +9,12 @@ namespace {
 
 // The record of "https://dummy.invalid/", on which one part at a time is set.
 UrlRecord dummy_url() {
+  // Assigned from std::string: GCC 12 gives a false -Wrestrict for a literal at -O3.
   UrlRecord url;
-  url.scheme = "https";
+  url.scheme = std::string("https");
   url.host_kind = HostKind::domain;
-  url.host = "dummy.invalid";
-  url.path = "/";
+  url.host = std::string("dummy.invalid");
+  url.path = std::string("/");
   return url;
 }
 

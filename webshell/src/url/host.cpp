@@ -179,7 +179,7 @@ std::optional<UrlError> parse_ipv6(std::string_view input, ParsedHost& out) {
   }
   static constexpr char HEX[] = "0123456789abcdef";
   out.kind = HostKind::ipv6;
-  out.text = "[";
+  out.text.assign(1, '[');
   for (std::size_t i = 0; i < 8; ++i) {
     if (i == best_start) {
       out.text += i == 0 ? "::" : ":";
@@ -216,6 +216,18 @@ std::optional<UrlError> parse_host(std::string_view input, bool opaque, ParsedHo
     return parse_ipv6(input.substr(1, input.size() - 2), out);
   }
   if (opaque) return parse_opaque_host(input, out);
+  if (!input.empty() && input.find('%') == std::string_view::npos &&
+      std::all_of(input.begin(), input.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    // The common case, ASCII with nothing to decode: domain to ASCII only lower-cases it.
+    out.text.assign(input);
+    for (char& c : out.text)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (std::any_of(out.text.begin(), out.text.end(), [](char c) { return is_forbidden_domain_char(c); }))
+      return UrlError::invalid_domain_character;
+    if (ends_in_a_number(out.text)) return parse_ipv4(std::string(out.text), out);
+    out.kind = HostKind::domain;
+    return std::nullopt;
+  }
   std::string decoded = percent_decode(input);
   if (!is_valid_utf8(decoded)) decoded = replace_invalid_utf8(decoded);
   std::optional<std::string> ascii = domain_to_ascii(decoded);

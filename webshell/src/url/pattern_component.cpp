@@ -108,6 +108,7 @@ PatternComponent PatternComponent::compile(std::string_view pattern, const Encod
   std::vector<Part> parts = parse_pattern_string(pattern, encode, options);
   PatternComponent component;
   component.pattern_string_ = generate_pattern_string(parts, options);
+  component.matches_anything_ = parts.size() == 1 && parts[0].wildcard && parts[0].prefix.empty();
   for (Part& part : parts) {
     if (part.wildcard) {
       if (!part.prefix.empty()) component.pieces_.push_back({false, std::move(part.prefix)});
@@ -120,23 +121,24 @@ PatternComponent PatternComponent::compile(std::string_view pattern, const Encod
 }
 
 bool PatternComponent::match(std::string_view text, std::vector<std::string>* groups) const {
+  if (!groups) return matches_anything_ || match_from(0, text, nullptr);
   std::vector<std::string_view> taken;
-  if (!match_from(0, text, taken)) return false;
-  if (groups) groups->assign(taken.begin(), taken.end());
+  if (!match_from(0, text, &taken)) return false;
+  groups->assign(taken.begin(), taken.end());
   return true;
 }
 
 bool PatternComponent::match_from(std::size_t piece, std::string_view text,
-                                  std::vector<std::string_view>& taken) const {
+                                  std::vector<std::string_view>* taken) const {
   if (piece == pieces_.size()) return text.empty();
   const Piece& p = pieces_[piece];
   if (!p.wildcard)
     return text.starts_with(p.literal) && match_from(piece + 1, text.substr(p.literal.size()), taken);
   // Longest first, as a greedy ".*" does.
   for (std::size_t length = text.size() + 1; length-- > 0;) {
-    taken.push_back(text.substr(0, length));
+    if (taken) taken->push_back(text.substr(0, length));
     if (match_from(piece + 1, text.substr(length), taken)) return true;
-    taken.pop_back();
+    if (taken) taken->pop_back();
   }
   return false;
 }

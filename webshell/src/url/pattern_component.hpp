@@ -36,10 +36,11 @@ class PatternComponent {
     std::string literal;
   };
 
-  bool match_from(std::size_t piece, std::string_view text, std::vector<std::string_view>& taken) const;
+  bool match_from(std::size_t piece, std::string_view text, std::vector<std::string_view>* taken) const;
 
   std::vector<Piece> pieces_;
   std::string pattern_string_;
+  bool matches_anything_ = false;  // a lone "*"
 };
 
 // The URL Pattern Standard's "escape a pattern string": a backslash before each of

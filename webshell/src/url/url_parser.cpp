@@ -1,6 +1,7 @@
 // The basic URL parser of the URL Standard, state by state. The input is walked byte
 // by byte: every state compares with ASCII only, and a non-ASCII code point is
 // percent-encoded as its UTF-8 bytes, which is the same as encoding it whole.
+#include <algorithm>
 #include <string>
 
 #include "host.hpp"
@@ -75,7 +76,7 @@ std::string_view prepare_input(std::string_view input, bool trim, std::string& s
     while (!input.empty() && is_c0_or_space(input.front())) input.remove_prefix(1);
     while (!input.empty() && is_c0_or_space(input.back())) input.remove_suffix(1);
   }
-  if (input.find_first_of("\t\n\r") != std::string_view::npos) {
+  if (std::any_of(input.begin(), input.end(), is_tab_or_newline)) {
     storage.clear();
     for (char c : input)
       if (!is_tab_or_newline(c)) storage.push_back(c);
@@ -96,11 +97,13 @@ void copy_authority(UrlRecord& url, const UrlView& base) {
   url.port = base.port;
 }
 
-std::optional<UrlError> set_host(UrlRecord& url, std::string_view text, ParsedHost& scratch) {
-  if (auto failure = parse_host(text, !url.is_special(), scratch)) return failure;
-  url.host_kind = scratch.kind;
-  url.host.swap(scratch.text);
-  return std::nullopt;
+// Parses `text` as url's host. The host string's storage is reused for the result.
+std::optional<UrlError> set_host(UrlRecord& url, std::string_view text) {
+  ParsedHost parsed{HostKind::none, std::move(url.host)};
+  auto failure = parse_host(text, !url.is_special(), parsed);
+  url.host = std::move(parsed.text);
+  if (!failure) url.host_kind = parsed.kind;
+  return failure;
 }
 
 }  // namespace
@@ -115,9 +118,14 @@ std::optional<UrlError> run_basic_parser(std::string_view raw, const UrlView* ba
 
   S state = state_override.value_or(S::scheme_start);
   buffer.clear();
-  ParsedHost host;
   bool at_sign_seen = false, inside_brackets = false, password_token_seen = false;
   std::ptrdiff_t pointer = 0;
+  // Whether url's scheme is special, kept up to date wherever the scheme is set.
+  bool special = url.is_special();
+  auto set_scheme = [&](std::string_view scheme) {
+    url.scheme = scheme;
+    special = is_special_scheme(scheme);
+  };
 
   auto rest_from = [&](std::ptrdiff_t at) {
     return at < size ? input.substr(static_cast<std::size_t>(at)) : std::string_view();
@@ -136,7 +144,6 @@ std::optional<UrlError> run_basic_parser(std::string_view raw, const UrlView* ba
 
   for (;; ++pointer) {
     const int c = pointer < size ? static_cast<unsigned char>(input[static_cast<std::size_t>(pointer)]) : END;
-    const bool special = url.is_special();
     switch (state) {
       case S::scheme_start:
         if (is_alpha(c)) {
@@ -159,7 +166,7 @@ std::optional<UrlError> run_basic_parser(std::string_view raw, const UrlView* ba
             if ((url.includes_credentials() || url.port >= 0) && buffer == "file") return std::nullopt;
             if (url.scheme == "file" && url.host_kind == HostKind::empty) return std::nullopt;
           }
-          url.scheme = buffer;
+          set_scheme(buffer);
           if (overriding) {
             if (url.port == default_port(url.scheme)) url.port = -1;
             return std::nullopt;
@@ -167,9 +174,9 @@ std::optional<UrlError> run_basic_parser(std::string_view raw, const UrlView* ba
           buffer.clear();
           if (url.scheme == "file") {
             state = S::file;
-          } else if (url.is_special() && base && base->scheme == url.scheme) {
+          } else if (special && base && base->scheme == url.scheme) {
             state = S::special_relative_or_authority;
-          } else if (url.is_special()) {
+          } else if (special) {
             state = S::special_authority_slashes;
           } else if (remaining().starts_with('/')) {
             state = S::path_or_authority;
@@ -191,7 +198,7 @@ std::optional<UrlError> run_basic_parser(std::string_view raw, const UrlView* ba
       case S::no_scheme:
         if (!base || (base->opaque_path && c != '#')) return UrlError::relative_url_without_base;
         if (base->opaque_path) {
-          url.scheme = base->scheme;
+          set_scheme(base->scheme);
           url.opaque_path = true;
           url.path = base->path;
           url.has_query = base->has_query;
@@ -223,8 +230,8 @@ std::optional<UrlError> run_basic_parser(std::string_view raw, const UrlView* ba
         break;
 
       case S::relative:
-        url.scheme = base->scheme;
-        if (c == '/' || (url.is_special() && c == '\\')) {
+        set_scheme(base->scheme);
+        if (c == '/' || (special && c == '\\')) {
           state = S::relative_slash;
         } else {
           copy_authority(url, *base);
@@ -303,7 +310,7 @@ std::optional<UrlError> run_basic_parser(std::string_view raw, const UrlView* ba
         } else if (c == ':' && !inside_brackets) {
           if (buffer.empty()) return UrlError::empty_host;
           if (state_override == S::hostname) return UrlError::invalid_host_character;
-          if (auto failure = set_host(url, buffer, host)) return failure;
+          if (auto failure = set_host(url, buffer)) return failure;
           buffer.clear();
           state = S::port;
         } else if (c == END || c == '/' || c == '?' || c == '#' || (special && c == '\\')) {
@@ -311,7 +318,7 @@ std::optional<UrlError> run_basic_parser(std::string_view raw, const UrlView* ba
           if (special && buffer.empty()) return UrlError::empty_host;
           if (overriding && buffer.empty() && (url.includes_credentials() || url.port >= 0))
             return UrlError::empty_host;
-          if (auto failure = set_host(url, buffer, host)) return failure;
+          if (auto failure = set_host(url, buffer)) return failure;
           buffer.clear();
           state = S::path_start;
           if (overriding) return std::nullopt;
@@ -345,7 +352,7 @@ std::optional<UrlError> run_basic_parser(std::string_view raw, const UrlView* ba
         break;
 
       case S::file:
-        url.scheme = "file";
+        set_scheme("file");
         url.host_kind = HostKind::empty;
         url.host.clear();
         if (c == '/' || c == '\\') {
@@ -403,7 +410,7 @@ std::optional<UrlError> run_basic_parser(std::string_view raw, const UrlView* ba
             if (overriding) return std::nullopt;
             state = S::path_start;
           } else {
-            if (auto failure = set_host(url, buffer, host)) return failure;
+            if (auto failure = set_host(url, buffer)) return failure;
             if (url.host == "localhost") {
               url.host_kind = HostKind::empty;
               url.host.clear();

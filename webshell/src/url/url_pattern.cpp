@@ -146,25 +146,29 @@ std::shared_ptr<const UrlPattern::Compiled> compile_init(const UrlPatternInit& i
   return compiled;
 }
 
-std::optional<UrlPatternMatch> match_parts(const UrlPattern::Compiled& compiled,
-                                           const std::array<std::string, 8>& inputs) {
-  UrlPatternMatch result;
+// Matches every part; fills `result` (when given) with the inputs and groups.
+bool match_parts(const UrlPattern::Compiled& compiled, const std::array<std::string_view, 8>& inputs,
+                 UrlPatternMatch* result) {
   for (UrlPart p : URL_PARTS) {
-    if (!compiled.parts[at(p)].match(inputs[at(p)], &result[at(p)].groups)) return std::nullopt;
-    result[at(p)].input = inputs[at(p)];
+    if (!compiled.parts[at(p)].match(inputs[at(p)], result ? &(*result)[at(p)].groups : nullptr))
+      return false;
+    if (result) (*result)[at(p)].input = inputs[at(p)];
   }
+  return true;
+}
+
+std::optional<UrlPatternMatch> exec_parts(const UrlPattern::Compiled& compiled,
+                                          const std::array<std::string_view, 8>& inputs) {
+  UrlPatternMatch result;
+  if (!match_parts(compiled, inputs, &result)) return std::nullopt;
   return result;
 }
 
-std::array<std::string, 8> parts_of(const Url& url) {
-  return {std::string(url.scheme()),
-          std::string(url.username()),
-          std::string(url.password()),
-          std::string(url.host()),
-          url.port() ? std::to_string(*url.port()) : std::string(),
-          std::string(url.path()),
-          std::string(url.query().value_or("")),
-          std::string(url.fragment().value_or(""))};
+// The parts of an address as the matcher reads them; `port` holds the port's digits.
+std::array<std::string_view, 8> parts_of(const Url& url, std::string& port) {
+  port = url.port() ? std::to_string(*url.port()) : std::string();
+  return {url.scheme(), url.username(), url.password(),           url.host(),
+          port,         url.path(),     url.query().value_or(""), url.fragment().value_or("")};
 }
 
 }  // namespace
@@ -199,22 +203,24 @@ UrlPattern UrlPattern::origin(std::string_view origin) {
   // drop its default port like "https://host:443" does.
   for (char& c : *protocol)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  auto wildcard_when = [&](UrlPart p, std::initializer_list<std::string_view> values) {
-    for (std::string_view v : values)
-      if (init[p].value_or(std::string(v)) == v) init[p] = "*";
+  auto match_anything_when_empty = [&](UrlPart p, bool slash_too) {
+    auto& value = init[p];
+    if (!value || value->empty() || (slash_too && *value == "/")) value.emplace(1, '*');
   };
-  wildcard_when(UrlPart::pathname, {"", "/"});
-  wildcard_when(UrlPart::search, {""});
-  wildcard_when(UrlPart::hash, {""});
+  match_anything_when_empty(UrlPart::pathname, true);
+  match_anything_when_empty(UrlPart::search, false);
+  match_anything_when_empty(UrlPart::hash, false);
   return UrlPattern(compile_init(init, std::string(origin)));
 }
 
 bool UrlPattern::test(const Url& url) const {
-  return exec(url).has_value();
+  std::string port;
+  return match_parts(*compiled_, parts_of(url, port), nullptr);
 }
 
 std::optional<UrlPatternMatch> UrlPattern::exec(const Url& url) const {
-  return match_parts(*compiled_, parts_of(url));
+  std::string port;
+  return exec_parts(*compiled_, parts_of(url, port));
 }
 
 std::optional<UrlPatternMatch> UrlPattern::exec(std::string_view input,
@@ -236,9 +242,9 @@ std::optional<UrlPatternMatch> UrlPattern::exec(const UrlPatternInit& input) con
   } catch (const UrlPatternError&) {
     return std::nullopt;
   }
-  std::array<std::string, 8> parts;
+  std::array<std::string_view, 8> parts;
   for (UrlPart p : URL_PARTS) parts[at(p)] = *processed[p];
-  return match_parts(*compiled_, parts);
+  return exec_parts(*compiled_, parts);
 }
 
 const std::string& UrlPattern::part(UrlPart p) const {
