@@ -1,7 +1,7 @@
 #include "conformance_data.hpp"
 
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 namespace webshell::testing {
 namespace {
@@ -50,8 +50,9 @@ std::string conformance_path(const std::string& file) {
 std::optional<nlohmann::json> load_conformance(const std::string& file) {
   std::ifstream in(conformance_path(file), std::ios::binary);
   if (!in) return std::nullopt;
-  std::string text{std::istreambuf_iterator<char>(in), {}};
-  return nlohmann::json::parse(replace_lone_surrogates(text));
+  std::ostringstream text;
+  text << in.rdbuf();
+  return nlohmann::json::parse(replace_lone_surrogates(text.str()));
 }
 
 }  // namespace webshell::testing

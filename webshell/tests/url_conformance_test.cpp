@@ -57,7 +57,7 @@ std::string check_case(const nlohmann::json& c) {
   std::string problems;
   for (const auto& [field, value] : got.items()) {
     if (!c.contains(field)) continue;  // "origin" is left out for some cases
-    if (c[field] != value)
+    if (c[field].get<std::string>() != value.get<std::string>())
       problems += field + ": got " + value.dump() + ", expected " + c[field].dump() + "; ";
   }
   return problems;
