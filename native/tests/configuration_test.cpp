@@ -71,14 +71,14 @@ TEST_F(Configuration, PermissionTableGrantsEveryCommandToTheMainWindowOfThreeOri
     ASSERT_EQ(grants.size(), event ? 6u : 3u);
     for (std::size_t i = 0; i < grants.size(); ++i) {
       const auto& g = grants[i];
-      EXPECT_EQ(g.windows, std::vector<std::string>{"main"});
+      EXPECT_EQ(g.windows, std::vector<webshell::Glob>{webshell::Glob::label("main")});
       EXPECT_TRUE(g.webviews.empty());
       EXPECT_EQ(g.scope,
                 command == "plugin:opener|open_url" ? std::optional<std::uint32_t>(1) : std::nullopt);
       switch (i % 3) {
         case 0: EXPECT_EQ(g.context.kind, GrantContext::Kind::local); break;
-        case 1: EXPECT_EQ(g.context.origin_pattern, product); break;
-        case 2: EXPECT_EQ(g.context.origin_pattern, "http://localhost:3000"); break;
+        case 1: EXPECT_EQ(g.context.origin.value().source(), product); break;
+        case 2: EXPECT_EQ(g.context.origin.value().source(), "http://localhost:3000"); break;
       }
     }
   }
@@ -104,9 +104,12 @@ TEST_F(Configuration, OpenerScopeAllowsTheProductTheDevServerAndTheAccountPages)
   ASSERT_EQ(ctx.url_scopes.size(), 1u);
   const auto& scope = ctx.url_scopes.at(1);
   const std::string host = orvantis::build_settings::PRODUCT_HOST;
-  EXPECT_EQ(scope.allow, (std::vector<std::string>{
-                             "https://" + host + "/*", "http://localhost:3000/*",
-                             std::string("https://*.") + orvantis::build_settings::ACCOUNTS_DOMAIN + "/*"}));
+  std::vector<std::string> allow;
+  for (const auto& glob : scope.allow) allow.push_back(glob.pattern());
+  EXPECT_EQ(allow, (std::vector<std::string>{
+                       "https://" + host + "/*", "http://localhost:3000/*",
+                       std::string("https://*.") + orvantis::build_settings::ACCOUNTS_DOMAIN + "/*"}));
+  EXPECT_EQ(scope.allow[2], webshell::Glob::url_scope(scope.allow[2].pattern())) << "host-aware globs";
   EXPECT_TRUE(scope.deny.empty());
 }
 

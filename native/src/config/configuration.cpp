@@ -5,11 +5,21 @@
 
 #include "default_icon_rgba.hpp"
 #include "permission_table.hpp"
+#include "webshell/url.hpp"
 
 namespace orvantis {
 namespace {
 
 constexpr const char* VERSION = "0.1.0";
+
+webshell::Url parse_url(const char* text) {
+  webshell::UrlError error{};
+  auto url = webshell::Url::parse(text, nullptr, &error);
+  if (!url)
+    throw std::invalid_argument(std::string("invalid URL \"") + text +
+                                "\": " + std::string(to_string(error)));
+  return *std::move(url);
+}
 
 webshell::Image default_window_icon() {
   static_assert(generated::default_icon_width == 32 && generated::default_icon_height == 32,
@@ -31,7 +41,7 @@ webshell::AppContext build_configuration(webshell::Assets assets) {
   c.security.permission_sets = {"default"};
 
   // The development server as the URL parser stores it: the empty path becomes "/".
-  c.build.dev_server_url = "http://localhost:3000/";
+  c.build.dev_server_url = parse_url(DEV_SERVER_URL).href();
   c.build.frontend_dir = "../desktop-shell";
   c.bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
                     "icons/icon.ico"};

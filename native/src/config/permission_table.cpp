@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "build_settings.hpp"
+#include "configuration.hpp"
 
 namespace orvantis {
 namespace {
@@ -55,7 +56,8 @@ std::string product_origin() {
   return std::string("https://") + build_settings::PRODUCT_HOST;
 }
 
-constexpr std::string_view DEV_SERVER_ORIGIN = "http://localhost:3000";
+// The label of the main window, the only window whose pages get any command.
+constexpr std::string_view MAIN_WINDOW = "main";
 
 }  // namespace
 
@@ -68,14 +70,20 @@ std::vector<std::string> permitted_commands() {
 }
 
 webshell::PermissionTable build_permission_table() {
+  // Each pattern is compiled once here (a bad one throws) and shared by every grant.
+  const auto local = webshell::GrantContext::local();
+  const auto product = webshell::GrantContext::remote(product_origin());
+  const auto dev_server = webshell::GrantContext::remote(DEV_SERVER_URL);
+  const std::vector<webshell::Glob> main_window{webshell::Glob::label(MAIN_WINDOW)};
+
   webshell::PermissionTable table;
   for (const std::string& command : permitted_commands()) {
     std::optional<std::uint32_t> scope;
     if (command == "plugin:opener|open_url") scope = OPENER_SCOPE;
     const std::vector<webshell::CommandGrant> triple{
-        {webshell::GrantContext::local(), {"main"}, {}, scope},
-        {webshell::GrantContext::remote(product_origin()), {"main"}, {}, scope},
-        {webshell::GrantContext::remote(std::string(DEV_SERVER_ORIGIN)), {"main"}, {}, scope},
+        {local, main_window, {}, scope},
+        {product, main_window, {}, scope},
+        {dev_server, main_window, {}, scope},
     };
     auto& grants = table[command];
     grants = triple;
@@ -87,9 +95,10 @@ webshell::PermissionTable build_permission_table() {
 }
 
 webshell::ScopeTable build_url_scopes() {
+  using webshell::Glob;
   return {{OPENER_SCOPE,
-           {{product_origin() + "/*", std::string(DEV_SERVER_ORIGIN) + "/*",
-             std::string("https://*.") + build_settings::ACCOUNTS_DOMAIN + "/*"},
+           {{Glob::url_scope(product_origin() + "/*"), Glob::url_scope(std::string(DEV_SERVER_URL) + "/*"),
+             Glob::url_scope(std::string("https://*.") + build_settings::ACCOUNTS_DOMAIN + "/*")},
             {}}}};
 }
 

@@ -42,7 +42,7 @@ webshell::AppContext build_configuration_on_worker(webshell::Assets assets) {
     std::exit(1);
   };
   pthread_attr_t attr;
-  pthread_t thread;
+  pthread_t thread{};
   if (pthread_attr_init(&attr) != 0) cannot_start();
   bool started = pthread_attr_setstacksize(&attr, WORKER_STACK_BYTES) == 0 &&
                  pthread_create(&thread, &attr, build, &job) == 0;
