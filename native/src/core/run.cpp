@@ -10,12 +10,17 @@
 
 namespace orvantis {
 
-void run(const StartupSteps& steps) {
+webshell::AppBuilder assemble(webshell::SetupStep setup) {
   webshell::AppBuilder builder;
   builder.facility(std::make_shared<webshell::TitleBar>())
-      .setup(steps.setup)
+      .setup(std::move(setup))
       .on_menu_event(handle_menu_event)
       .on_window_event(handle_window_event);
+  return builder;
+}
+
+void run(const StartupSteps& steps) {
+  webshell::AppBuilder builder = assemble(steps.setup);
 
   webshell::AppContext context = build_configuration_on_worker(packaged_assets(), steps.configuration);
 

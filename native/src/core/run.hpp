@@ -17,6 +17,10 @@ struct StartupSteps {
   std::function<std::unique_ptr<webshell::Backend>()> backend = webshell::platform_backend;
 };
 
+// The shell as the program assembles it: the facilities in their order, the setup step and
+// the menu and window handlers.
+webshell::AppBuilder assemble(webshell::SetupStep setup);
+
 // Assembles the shell, builds the configuration on its worker thread, builds the
 // application and runs it until the user quits; the process ends with the run loop's exit
 // code. Start-up failures end it with a message on standard error and a non-zero status.

@@ -68,6 +68,7 @@ void HeadlessBackend::wake() {
 Result<std::shared_ptr<NativeWindow>> HeadlessBackend::create_window(const WindowOptions& options) {
   if (fail_create_window) return Error{*fail_create_window};
   auto window = std::make_shared<HeadlessWindow>(*this, options);
+  window->failing = failing_window_ops;
   windows.push_back(window);
   return std::shared_ptr<NativeWindow>(window);
 }

@@ -60,6 +60,7 @@ class HeadlessBackend final : public Backend {
   std::optional<std::string> fail_start;
   std::optional<std::string> fail_create_window;
   std::optional<std::string> fail_set_menu;
+  std::set<std::string> failing_window_ops;  // copied into every window created
 
   std::vector<std::shared_ptr<HeadlessWindow>> windows;  // in creation order
   std::optional<Menu> menu;                              // the installed one
