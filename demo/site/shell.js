@@ -1,0 +1,78 @@
+// The one place where the dashboard talks to the desktop shell.
+//
+// Inside the shell, the page gets a global bridge object with invoke(command, args) -> Promise,
+// listen(event, handler) and emit(event, payload). In a plain browser the object is absent:
+// every desktop feature reports itself as off and the page keeps working without it.
+// Command wire names, argument shapes and the global's name all live here, so that aligning
+// the page with the shell touches this file only.
+
+const bridge = typeof window.__WEBSHELL__ === 'object' && window.__WEBSHELL__ !== null
+  ? window.__WEBSHELL__
+  : null;
+
+export const available = bridge !== null && typeof bridge.invoke === 'function';
+
+export const OFF_MESSAGE = 'Running in a browser: desktop features are off';
+
+export const EVENTS = Object.freeze({
+  authStart: 'desktop-auth-start',
+  authStarted: 'desktop-auth-started',
+  authCode: 'desktop-auth-code',
+  settings: 'menu://settings',
+  deepLink: 'deep-link://new-url',
+});
+
+// Attribute that makes an element a drag area of the window (its whole subtree, with
+// "deep"); the shell's drag script looks for it.
+const DRAG_REGION_ATTRIBUTE = 'data-webshell-drag-region';
+const MAIN_WINDOW = 'main';
+
+function invoke(command, args) {
+  if (!available) return Promise.reject(new Error(OFF_MESSAGE));
+  return bridge.invoke(command, args);
+}
+
+// Subscribes to an event from the shell; the handler receives the event's payload.
+// Returns a function that ends the subscription (a no-op in a browser).
+export function listen(event, handler) {
+  if (!available) return () => {};
+  const ended = Promise.resolve(bridge.listen(event, handler));
+  return () => {
+    ended.then((unlisten) => { if (typeof unlisten === 'function') unlisten(); });
+  };
+}
+
+export function emit(event, payload) {
+  if (!available) return Promise.reject(new Error(OFF_MESSAGE));
+  return Promise.resolve(bridge.emit(event, payload));
+}
+
+export const platform = () => invoke('plugin:os|platform');
+
+export const openUrl = (url) => invoke('plugin:opener|open_url', { url });
+
+export const notify = (title, body) =>
+  invoke('plugin:notification|notify', { options: { title, body } });
+
+// Resolves with the chosen paths (possibly none) whatever shape the dialog answers with.
+export async function openFiles() {
+  const chosen = await invoke('plugin:dialog|open', { options: { multiple: true, directory: false } });
+  if (chosen === null || chosen === undefined) return [];
+  return Array.isArray(chosen) ? chosen : [chosen];
+}
+
+export async function currentDeepLinks() {
+  const urls = await invoke('plugin:deep-link|get_current');
+  return Array.isArray(urls) ? urls : [];
+}
+
+export const minimizeWindow = () => invoke('plugin:window|minimize', { label: MAIN_WINDOW });
+export const toggleMaximizeWindow = () => invoke('plugin:window|toggle_maximize', { label: MAIN_WINDOW });
+export const closeWindow = () => invoke('plugin:window|close', { label: MAIN_WINDOW });
+
+// Marks the page's title strips as drag areas, so the window can be moved by them.
+export function markDragStrips(root = document) {
+  for (const strip of root.querySelectorAll('[data-drag-strip]')) {
+    strip.setAttribute(DRAG_REGION_ATTRIBUTE, 'deep');
+  }
+}

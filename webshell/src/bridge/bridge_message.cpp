@@ -1,0 +1,81 @@
+#include "bridge_message.hpp"
+
+#include <stdexcept>
+
+namespace webshell::detail {
+namespace {
+
+constexpr std::size_t TOKEN_LENGTH = 32;
+// Page calls are small; anything larger is refused before it is parsed.
+constexpr std::size_t MAX_MESSAGE_BYTES = 16u * 1024u * 1024u;
+
+[[noreturn]] void invalid(const std::string& why) {
+  throw std::invalid_argument("invalid bridge message: " + why);
+}
+
+nlohmann::json parse_object(std::string_view text, const char* what) {
+  nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!value.is_object()) invalid(std::string(what) + " is not a JSON object");
+  return value;
+}
+
+const std::string& string_member(const nlohmann::json& object, const char* name) {
+  auto it = object.find(name);
+  if (it == object.end() || !it->is_string()) invalid(std::string("\"") + name + "\" is not a string");
+  return it->get_ref<const std::string&>();
+}
+
+bool is_token(std::string_view token) {
+  if (token.size() != TOKEN_LENGTH) return false;
+  for (char c : token)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+}  // namespace
+
+BridgeCall parse_bridge_call(std::string_view message) {
+  if (message.size() > MAX_MESSAGE_BYTES) invalid("too large");
+  nlohmann::json outer = parse_object(message, "the message");
+  BridgeCall call;
+  call.token = string_member(outer, "token");
+  if (!is_token(call.token)) invalid("bad document token");
+  call.url = string_member(outer, "url");
+
+  nlohmann::json inner = parse_object(string_member(outer, "call"), "the call");
+  auto id = inner.find("id");
+  if (id == inner.end() || !id->is_number_unsigned() || id->get<std::uint64_t>() == 0)
+    invalid("\"id\" is not a positive whole number");
+  call.id = id->get<std::uint64_t>();
+  call.command = string_member(inner, "cmd");
+  auto args = inner.find("args");
+  if (args == inner.end() || args->is_null())
+    call.args = nlohmann::json::object();
+  else if (args->is_object())
+    call.args = std::move(*args);
+  else
+    invalid("\"args\" is not an object");
+  return call;
+}
+
+std::string reply_value(std::uint64_t id, const nlohmann::json& value) {
+  return nlohmann::json{{"id", id}, {"ok", true}, {"value", value}}.dump(
+      -1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string reply_error(std::uint64_t id, std::string_view error) {
+  return nlohmann::json{{"id", id}, {"ok", false}, {"error", error}}.dump(
+      -1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string event_delivery_script(std::string_view token, std::string_view event,
+                                  const std::vector<std::uint64_t>& handlers, const nlohmann::json& payload) {
+  const auto replace = nlohmann::json::error_handler_t::replace;
+  std::string detail = nlohmann::json{{"event", event}, {"handlers", handlers}, {"payload", payload}}.dump(
+      -1, ' ', false, replace);
+  // Both arguments are JSON string literals, which are valid script literals as they stand.
+  return "__webshellDeliver(" + nlohmann::json(token).dump() + "," +
+         nlohmann::json(detail).dump(-1, ' ', false, replace) + ");";
+}
+
+}  // namespace webshell::detail

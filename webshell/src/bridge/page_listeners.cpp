@@ -1,0 +1,43 @@
+#include "page_listeners.hpp"
+
+#include <algorithm>
+
+namespace webshell::detail {
+
+void PageListeners::listen(std::string_view webview, std::string_view token, std::string event,
+                           std::uint64_t handler, std::optional<std::string> target) {
+  auto it = views_.find(webview);
+  if (it == views_.end()) it = views_.emplace(std::string(webview), Document{}).first;
+  Document& doc = it->second;
+  if (doc.token != token) doc = Document{std::string(token), {}};
+  doc.listeners.push_back({std::move(event), handler, std::move(target)});
+}
+
+void PageListeners::unlisten(std::string_view webview, std::string_view token, std::string_view event,
+                             std::uint64_t handler) {
+  auto it = views_.find(webview);
+  if (it == views_.end() || it->second.token != token) return;
+  std::erase_if(it->second.listeners,
+                [&](const Listener& l) { return l.handler == handler && l.event == event; });
+}
+
+void PageListeners::forget(std::string_view webview) {
+  if (auto it = views_.find(webview); it != views_.end()) views_.erase(it);
+}
+
+std::vector<PageListeners::Delivery> PageListeners::deliveries(std::string_view event,
+                                                               std::optional<std::string_view> target) const {
+  std::vector<Delivery> out;
+  for (const auto& [webview, doc] : views_) {
+    Delivery d{webview, doc.token, {}};
+    for (const Listener& l : doc.listeners) {
+      if (l.event != event) continue;
+      if (target && webview != *target && l.target != *target) continue;
+      d.handlers.push_back(l.handler);
+    }
+    if (!d.handlers.empty()) out.push_back(std::move(d));
+  }
+  return out;
+}
+
+}  // namespace webshell::detail

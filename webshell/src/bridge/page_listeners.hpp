@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace webshell::detail {
+
+// The event listeners that pages registered, per web view. A web view shows one document
+// at a time: listeners registered under a new document token replace those of the old
+// one, so events never reach a page that did not ask for them itself.
+// Used on the main thread only.
+class PageListeners {
+ public:
+  struct Delivery {
+    std::string webview;
+    std::string token;
+    std::vector<std::uint64_t> handlers;
+  };
+
+  void listen(std::string_view webview, std::string_view token, std::string event, std::uint64_t handler,
+              std::optional<std::string> target);
+  void unlisten(std::string_view webview, std::string_view token, std::string_view event,
+                std::uint64_t handler);
+  // The web view's document went away (navigation, or the view was destroyed).
+  void forget(std::string_view webview);
+
+  // Who gets `event`: every listener of that name when `target` is empty; otherwise the
+  // listeners in the web view labelled `target` and those that listen for that target.
+  std::vector<Delivery> deliveries(std::string_view event, std::optional<std::string_view> target) const;
+
+ private:
+  struct Listener {
+    std::string event;
+    std::uint64_t handler;
+    std::optional<std::string> target;
+  };
+  struct Document {
+    std::string token;
+    std::vector<Listener> listeners;
+  };
+  std::map<std::string, Document, std::less<>> views_;
+};
+
+}  // namespace webshell::detail

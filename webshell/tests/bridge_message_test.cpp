@@ -1,0 +1,74 @@
+#include "bridge/bridge_message.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+using nlohmann::json;
+using webshell::detail::parse_bridge_call;
+
+const std::string TOKEN = "0123456789abcdef0123456789abcdef";
+
+std::string message(const json& call, const std::string& token = TOKEN) {
+  return json{{"token", token}, {"url", "http://localhost:3000/x"}, {"call", call.dump()}}.dump();
+}
+
+TEST(BridgeCall, ReadsTheCallAndDefaultsMissingArgs) {
+  auto call = parse_bridge_call(message({{"id", 7}, {"cmd", "plugin:os|platform"}}));
+  EXPECT_EQ(call.token, TOKEN);
+  EXPECT_EQ(call.url, "http://localhost:3000/x");
+  EXPECT_EQ(call.id, 7u);
+  EXPECT_EQ(call.command, "plugin:os|platform");
+  EXPECT_EQ(call.args, json::object());
+
+  auto with_args = parse_bridge_call(message({{"id", 1}, {"cmd", "c"}, {"args", {{"url", "u"}}}}));
+  EXPECT_EQ(with_args.args, (json{{"url", "u"}}));
+}
+
+TEST(BridgeCall, RefusesMalformedMessages) {
+  const std::vector<std::string> bad{
+      "",
+      "not json",
+      "[]",
+      json{{"token", TOKEN}, {"url", "u"}}.dump(),                             // no call
+      json{{"token", TOKEN}, {"url", 5}, {"call", "{}"}}.dump(),               // url not text
+      message({{"id", 1}, {"cmd", "c"}}, "short"),                             // bad token
+      message({{"id", 1}, {"cmd", "c"}}, "0123456789ABCDEF0123456789ABCDEF"),  // upper case
+      json{{"token", TOKEN}, {"url", "u"}, {"call", "{"}}.dump(),              // call not JSON
+      message({{"cmd", "c"}}),                                                 // no id
+      message({{"id", 0}, {"cmd", "c"}}),                                      // id 0
+      message({{"id", -3}, {"cmd", "c"}}),                                     // negative id
+      message({{"id", 1.5}, {"cmd", "c"}}),                                    // fraction
+      message({{"id", "1"}, {"cmd", "c"}}),                                    // id as text
+      message({{"id", 1}}),                                                    // no command
+      message({{"id", 1}, {"cmd", "c"}, {"args", json::array({1})}}),          // args not object
+  };
+  for (const auto& text : bad) EXPECT_THROW(parse_bridge_call(text), std::invalid_argument) << text;
+}
+
+TEST(BridgeReplies, AreJsonThePageCanRead) {
+  EXPECT_EQ(json::parse(webshell::detail::reply_value(3, {{"a", 1}})),
+            (json{{"id", 3}, {"ok", true}, {"value", {{"a", 1}}}}));
+  EXPECT_EQ(json::parse(webshell::detail::reply_error(4, "Command x not allowed by ACL")),
+            (json{{"id", 4}, {"ok", false}, {"error", "Command x not allowed by ACL"}}));
+  // Invalid UTF-8 from a native source must not break the reply.
+  EXPECT_NO_THROW(json::parse(webshell::detail::reply_error(5, "bad \xff byte")));
+}
+
+TEST(EventDelivery, EmbedsTheEventAsStringLiterals) {
+  std::string script = webshell::detail::event_delivery_script(
+      TOKEN, "menu://settings", {2, 9}, json{{"quote", "\");alert(1);//"}, {"line", "\u2028"}});
+  ASSERT_TRUE(script.starts_with("__webshellDeliver(\"" + TOKEN + "\",\""));
+  ASSERT_TRUE(script.ends_with("\");"));
+  // The second argument is one JSON string whose content is the event detail.
+  std::string literal = script.substr(script.find(",") + 1);
+  literal.resize(literal.size() - 2);
+  json detail = json::parse(json::parse(literal).get<std::string>());
+  EXPECT_EQ(detail["event"], "menu://settings");
+  EXPECT_EQ(detail["handlers"], json::array({2, 9}));
+  EXPECT_EQ(detail["payload"]["quote"], "\");alert(1);//");
+}
+
+}  // namespace
