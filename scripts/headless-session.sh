@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command on its own virtual X display and private session bus, with a window manager
-# (size limits, minimising and focus are the window manager's work on X11): the end-to-end
-# tests start the real program there.
+# (size limits, minimising and focus are the window manager's work on X11). The end-to-end
+# tests run there, and so does scripts/run.sh on a machine without a display.
 if [ -z "${VELQ_IN_HEADLESS_SESSION:-}" ]; then
   export VELQ_IN_HEADLESS_SESSION=1
   exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" dbus-run-session -- "$0" "$@"
