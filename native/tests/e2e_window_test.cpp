@@ -2,6 +2,7 @@
 // recording server on http://localhost:3000.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/http_recorder.hpp"
@@ -123,8 +124,31 @@ TEST_F(WindowE2E, CtrlQEndsTheProcessWithStatusZero) {
   EXPECT_EQ(shell->wait_exit(15s), 0) << shell->stderr_text();
 }
 
+TEST_F(WindowE2E, ASignedInUserIsStillSignedInAfterARestart) {
+  char home_template[] = "/tmp/velq-e2e-home-XXXXXX";
+  ASSERT_NE(::mkdtemp(home_template), nullptr);
+  std::string home = home_template;
+  {
+    ShellProcess first(
+        std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", "http://localhost:3000/sign-in"}}, home);
+    ASSERT_TRUE(server.wait_for([](const RecordedRequest& r) { return is(r, "load"); }, 30s));
+    auto shown = orvantis::testing::wait_for_visible_window(10s);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(orvantis::testing::send_keys(*shown, "ctrl+q"));
+    ASSERT_EQ(first.wait_exit(15s), 0);
+  }
+  std::size_t before = server.requests().size();
+  ShellProcess second(
+      std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", "http://localhost:3000/dashboard"}}, home);
+  auto page = server.wait_for([](const RecordedRequest& r) { return r.target == "/dashboard"; }, 30s, before);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->cookie, "session=kept");
+  std::error_code ignored;
+  std::filesystem::remove_all(home, ignored);
+}
+
 TEST(StartupE2E, WithoutADisplayTheBuildFails) {
-  ShellProcess shell({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+  ShellProcess shell(std::map<std::string, std::string>{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
   std::optional<int> status = shell.wait_exit(30s);
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 1);

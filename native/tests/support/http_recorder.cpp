@@ -104,13 +104,16 @@ void HttpRecorder::answer(int connection) {
   request.method = head.substr(0, sp1);
   request.target = head.substr(sp1 + 1, sp2 - sp1 - 1);
   request.user_agent = header_value(head, "User-Agent");
+  request.cookie = header_value(head, "Cookie");
 
   bool report = request.target.starts_with("/report");
+  bool sign_in = request.target.starts_with("/sign-in");
   std::string body = report ? "" : page_;
   send_all(connection, std::string(report ? "HTTP/1.1 204 No Content\r\n" : "HTTP/1.1 200 OK\r\n") +
-                           "Content-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n"
-                           "Connection: close\r\nContent-Length: " +
-                           std::to_string(body.size()) + "\r\n\r\n" + body);
+                           "Content-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n" +
+                           (sign_in ? "Set-Cookie: session=kept; Max-Age=3600; Path=/\r\n" : "") +
+                           "Connection: close\r\nContent-Length: " + std::to_string(body.size()) +
+                           "\r\n\r\n" + body);
   {
     std::lock_guard lock(mutex_);
     requests_.push_back(std::move(request));

@@ -1,7 +1,8 @@
 #pragma once
 
 // A small HTTP server on 127.0.0.1 for end-to-end tests: it answers every GET with one test
-// page (and /report with an empty 204) and records each request it reads.
+// page (and /report with an empty 204; /sign-in also sets the cookie "session=kept") and
+// records each request it reads.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -18,6 +19,7 @@ struct RecordedRequest {
   std::string method;
   std::string target;  // path and query, as sent
   std::string user_agent;
+  std::string cookie;  // the Cookie header, empty when none was sent
 };
 
 class HttpRecorder {

@@ -44,10 +44,14 @@ int decode(int status) {
 
 }  // namespace
 
-ShellProcess::ShellProcess(const std::map<std::string, std::string>& env) {
-  char dir_template[] = "/tmp/velq-e2e-XXXXXX";
-  if (::mkdtemp(dir_template) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-  dir_ = dir_template;
+ShellProcess::ShellProcess(const std::map<std::string, std::string>& env, std::string home)
+    : dir_(std::move(home)) {
+  if (dir_.empty()) {
+    char dir_template[] = "/tmp/velq-e2e-XXXXXX";
+    if (::mkdtemp(dir_template) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+    dir_ = dir_template;
+    own_dir_ = true;
+  }
 
   std::map<std::string, std::string> vars;
   for (char** e = environ; *e != nullptr; ++e) {
@@ -96,7 +100,7 @@ ShellProcess::~ShellProcess() {
     }
   }
   std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
+  if (own_dir_) std::filesystem::remove_all(dir_, ignored);
 }
 
 std::optional<int> ShellProcess::wait_exit(std::chrono::milliseconds timeout) {

@@ -15,8 +15,9 @@ namespace orvantis::testing {
 class ShellProcess {
  public:
   // `env` entries are set (an empty value removes the variable). The software renderers are
-  // chosen because the test display has no GPU.
-  explicit ShellProcess(const std::map<std::string, std::string>& env);
+  // chosen because the test display has no GPU. The home folder (and with it the website
+  // data) is `home`, or a fresh one removed at the end when `home` is empty.
+  explicit ShellProcess(const std::map<std::string, std::string>& env, std::string home = "");
   ~ShellProcess();  // ends the program if it still runs
   ShellProcess(const ShellProcess&) = delete;
   ShellProcess& operator=(const ShellProcess&) = delete;
@@ -30,7 +31,8 @@ class ShellProcess {
  private:
   pid_t pid_ = -1;
   std::optional<int> status_;
-  std::string dir_;  // home, data and the captured standard error
+  std::string dir_;  // home, website data and the captured standard error
+  bool own_dir_ = false;
 };
 
 struct Geometry {

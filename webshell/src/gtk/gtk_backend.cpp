@@ -31,6 +31,21 @@ void install_style() {
   g_object_unref(provider);
 }
 
+// The engine keeps local storage and caches in its per-application folders, but cookies
+// only in memory unless told where to store them: without this, a user who signed in would
+// be signed out by every restart. They go beside the rest of the website data.
+void keep_cookies_across_runs() {
+  WebKitNetworkSession* session = webkit_network_session_get_default();
+  if (webkit_network_session_is_ephemeral(session)) return;
+  const char* data_dir = webkit_website_data_manager_get_base_data_directory(
+      webkit_network_session_get_website_data_manager(session));
+  if (data_dir == nullptr) return;
+  gchar* path = g_build_filename(data_dir, "cookies.sqlite", nullptr);
+  webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session), path,
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  g_free(path);
+}
+
 const char* editing_command(MenuRole role) {
   switch (role) {
     case MenuRole::undo: return WEBKIT_EDITING_COMMAND_UNDO;
@@ -69,6 +84,7 @@ Status GtkBackend::start(BackendHost& host) {
   });
 
   install_style();
+  keep_cookies_across_runs();
   register_local_scheme(webkit_web_context_get_default(), ctx.assets);
   return {};
 }
