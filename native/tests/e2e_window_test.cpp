@@ -118,6 +118,18 @@ TEST_F(WindowE2E, CtrlWHidesTheWindowAndThePageKeepsRunning) {
   EXPECT_TRUE(shell->running());
 }
 
+TEST_F(WindowE2E, CtrlMAndCtrlHMinimise) {
+  start();
+  for (const char* keys : {"ctrl+m", "ctrl+h"}) {
+    ASSERT_TRUE(orvantis::testing::send_keys(*window, keys));
+    EXPECT_TRUE(eventually([] { return !orvantis::testing::window_visible(); }, 10s)) << keys;
+    EXPECT_TRUE(shell->running());
+    // Bring it back the way a task bar would, for the next key.
+    ASSERT_TRUE(eventually([&] { return orvantis::testing::activate_window(*window); }, 5s));
+    ASSERT_TRUE(orvantis::testing::wait_for_visible_window(10s)) << keys;
+  }
+}
+
 TEST_F(WindowE2E, CtrlQEndsTheProcessWithStatusZero) {
   start();
   ASSERT_TRUE(orvantis::testing::send_keys(*window, "ctrl+q"));

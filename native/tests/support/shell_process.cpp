@@ -152,6 +152,10 @@ bool send_keys(const std::string& window, const std::string& keys) {
   return capture("xdotool windowfocus --sync " + window + " key --clearmodifiers " + keys).has_value();
 }
 
+bool activate_window(const std::string& window) {
+  return capture("xdotool windowactivate --sync " + window).has_value();
+}
+
 bool resize_window(const std::string& window, int width, int height) {
   return capture("xdotool windowsize " + window + " " + std::to_string(width) + " " + std::to_string(height))
       .has_value();

@@ -47,6 +47,8 @@ bool window_visible();
 std::optional<Geometry> window_geometry(const std::string& window);
 // Gives `window` the keyboard focus and types `keys` (xdotool notation, such as "ctrl+w").
 bool send_keys(const std::string& window, const std::string& keys);
+// Asks the window manager to bring `window` back and give it the focus.
+bool activate_window(const std::string& window);
 bool resize_window(const std::string& window, int width, int height);
 
 // Waits until `condition` holds, checking every 100 ms, at most `timeout`.

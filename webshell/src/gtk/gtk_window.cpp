@@ -14,6 +14,7 @@ GtkWidget* controls_box(GMenuModel* menu, GtkMenuButton** button_out) {
   gtk_box_append(GTK_BOX(box), controls);
   GtkWidget* button = gtk_menu_button_new();
   gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(button), "open-menu-symbolic");
+  gtk_menu_button_set_has_frame(GTK_MENU_BUTTON(button), FALSE);
   gtk_widget_set_tooltip_text(button, "Menu");
   gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(button), menu);
   gtk_widget_set_visible(button, menu != nullptr);
