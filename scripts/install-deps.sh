@@ -11,8 +11,9 @@ packages=(
   libpng-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev curl python3
-  # headless runs of the real program: X server, private session bus, input, screenshots
-  xvfb xauth dbus dbus-x11 xdotool imagemagick
+  # headless runs of the real program: X server, window manager, private session bus, input,
+  # window properties, screenshots
+  xvfb xauth openbox dbus dbus-x11 xdotool x11-utils imagemagick
 )
 
 missing=()

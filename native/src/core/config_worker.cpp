@@ -8,14 +8,13 @@
 #include <optional>
 #include <string>
 
-#include "config/configuration.hpp"
-
 namespace orvantis {
 namespace {
 
 constexpr std::size_t WORKER_STACK_BYTES = 8u * 1024u * 1024u;
 
 struct Job {
+  ConfigurationBuilder builder;
   webshell::Assets assets;
   std::optional<webshell::AppContext> result;
   std::string failure;
@@ -24,7 +23,7 @@ struct Job {
 void* build(void* arg) {
   auto* job = static_cast<Job*>(arg);
   try {
-    job->result = build_configuration(std::move(job->assets));
+    job->result = job->builder(std::move(job->assets));
   } catch (const std::exception& e) {
     job->failure = e.what();
   } catch (...) {
@@ -35,8 +34,8 @@ void* build(void* arg) {
 
 }  // namespace
 
-webshell::AppContext build_configuration_on_worker(webshell::Assets assets) {
-  Job job{std::move(assets), std::nullopt, {}};
+webshell::AppContext build_configuration_on_worker(webshell::Assets assets, ConfigurationBuilder builder) {
+  Job job{builder, std::move(assets), std::nullopt, {}};
   auto cannot_start = [] {
     std::fputs("unable to create thread with 8MiB stack\n", stderr);
     std::exit(1);

@@ -1,0 +1,35 @@
+#include "run.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "config/packaged_assets.hpp"
+#include "core/lifecycle.hpp"
+#include "webshell/title_bar.hpp"
+#include "window/menu_events.hpp"
+
+namespace orvantis {
+
+webshell::AppBuilder assemble(webshell::SetupStep setup) {
+  webshell::AppBuilder builder;
+  builder.facility(std::make_shared<webshell::TitleBar>())
+      .setup(std::move(setup))
+      .on_menu_event(handle_menu_event)
+      .on_window_event(handle_window_event);
+  return builder;
+}
+
+void run(const StartupSteps& steps) {
+  webshell::AppBuilder builder = assemble(steps.setup);
+
+  webshell::AppContext context = build_configuration_on_worker(packaged_assets(), steps.configuration);
+
+  webshell::Result<webshell::App> app = std::move(builder).build(std::move(context), steps.backend());
+  if (!app.ok()) {
+    std::fprintf(stderr, "error while building the Orvantis desktop app: %s\n", app.error().message.c_str());
+    std::exit(1);
+  }
+  std::move(app).value().run(handle_run_event);
+}
+
+}  // namespace orvantis

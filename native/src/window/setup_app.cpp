@@ -1,0 +1,31 @@
+#include "setup_app.hpp"
+
+#include <memory>
+
+#include "app_menu.hpp"
+#include "main_window.hpp"
+#include "signin/session_start.hpp"
+#include "start_url.hpp"
+#include "webshell/title_bar.hpp"
+
+namespace orvantis {
+
+webshell::Status setup_app(const webshell::AppHandle& app) {
+  webshell::Result<webshell::Window> window = create_main_window(app, resolve_start_url().href());
+  if (!window.ok()) return window.error();
+
+  // Controls left where the shell put them are a cosmetic loss, not a reason to stop.
+  if (auto title_bar = app.facility<webshell::TitleBar>())
+    (void)title_bar->inset_controls(window.value(), CONTROLS_INSET_X, CONTROLS_INSET_Y);
+
+  if (webshell::Status menu = build_app_menu(app); !menu.ok()) return menu;
+
+  // Sign-in requests from the page, whichever target they were sent to. The subscription
+  // keeps its own handle for the life of the application; each session gets a copy.
+  app.listen("desktop-auth-start", [app](const nlohmann::json& payload) {
+    signin::on_desktop_auth_start(std::make_shared<webshell::AppHandle>(app), payload.dump());
+  });
+  return {};
+}
+
+}  // namespace orvantis

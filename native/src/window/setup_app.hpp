@@ -1,0 +1,16 @@
+#pragma once
+
+#include "webshell/app_handle.hpp"
+#include "webshell/result.hpp"
+
+namespace orvantis {
+
+// Where the window controls sit over the hosted page, from the window's top-left corner.
+inline constexpr double CONTROLS_INSET_X = 16;
+inline constexpr double CONTROLS_INSET_Y = 18;
+
+// The setup step, run once when the run loop is ready: the main window on the start
+// address, its controls inset, the application menu. Stops at the first error.
+webshell::Status setup_app(const webshell::AppHandle& app);
+
+}  // namespace orvantis

@@ -1,0 +1,182 @@
+// The real program on a private X display and session bus, loading a test page from a
+// recording server on http://localhost:3000.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/http_recorder.hpp"
+#include "support/shell_process.hpp"
+#include "window/main_window.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using orvantis::testing::eventually;
+using orvantis::testing::HttpRecorder;
+using orvantis::testing::query_value;
+using orvantis::testing::RecordedRequest;
+using orvantis::testing::ShellProcess;
+
+// Reports its content size when loaded and resized, and pings every 200 ms.
+constexpr const char* TEST_PAGE = R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>test page</title></head>
+<body style="margin:0;background:#dfe8f5;font:20px sans-serif">
+<h1 style="margin:96px 48px">Test page</h1>
+<script>
+function report(kind, extra) { fetch('/report?kind=' + kind + '&' + extra, {cache: 'no-store'}); }
+function size() { return 'w=' + innerWidth + '&h=' + innerHeight; }
+report('load', size() + '&href=' + encodeURIComponent(location.href));
+addEventListener('resize', () => report('resize', size()));
+let n = 0;
+setInterval(() => report('tick', 'n=' + (++n)), 200);
+</script>
+</body></html>
+)html";
+
+bool is(const RecordedRequest& r, const std::string& kind) {
+  return r.target.starts_with("/report") && query_value(r.target, "kind") == kind;
+}
+
+std::size_t count(const HttpRecorder& server, const std::string& kind) {
+  std::size_t n = 0;
+  for (const auto& r : server.requests())
+    if (is(r, kind)) ++n;
+  return n;
+}
+
+class WindowE2E : public ::testing::Test {
+ protected:
+  // Starts the program on `url` and waits for the page to report that it loaded.
+  void start(const std::string& url = "http://localhost:3000/dashboard") {
+    shell.emplace(std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", url}});
+    loaded = server.wait_for([](const RecordedRequest& r) { return is(r, "load"); }, 30s);
+    ASSERT_TRUE(loaded) << "the page never loaded; the program said:\n" << shell->stderr_text();
+    window = orvantis::testing::wait_for_visible_window(10s);
+    ASSERT_TRUE(window) << "no visible window titled Orvantis";
+  }
+
+  HttpRecorder server{3000, TEST_PAGE};
+  std::optional<ShellProcess> shell;
+  std::optional<RecordedRequest> loaded;
+  std::optional<std::string> window;
+};
+
+TEST_F(WindowE2E, OpensTheOverrideAt1200x820WithTheShellsUserAgent) {
+  start();
+  auto page = server.wait_for([](const RecordedRequest& r) { return r.target == "/dashboard"; }, 1s);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->user_agent,
+            std::string(orvantis::USER_AGENT_BASE) + " " + std::string(orvantis::USER_AGENT_SUFFIX));
+  EXPECT_EQ(query_value(loaded->target, "href"), "http%3A%2F%2Flocalhost%3A3000%2Fdashboard");
+  EXPECT_EQ(query_value(loaded->target, "w"), "1200");
+  EXPECT_EQ(query_value(loaded->target, "h"), "820");
+  auto geometry = orvantis::testing::window_geometry(*window);
+  ASSERT_TRUE(geometry);
+  EXPECT_EQ(geometry->width, 1200);
+  EXPECT_EQ(geometry->height, 820);
+}
+
+TEST_F(WindowE2E, SurroundingSpacesOfTheOverrideAreDropped) {
+  start("  http://localhost:3000/dashboard?spaced=1 ");
+  EXPECT_EQ(query_value(loaded->target, "href"), "http%3A%2F%2Flocalhost%3A3000%2Fdashboard%3Fspaced%3D1");
+}
+
+TEST_F(WindowE2E, CannotBeMadeSmallerThan820x600) {
+  start();
+  auto resized_to = [&](const std::string& w, const std::string& h) {
+    return server.wait_for(
+        [&](const RecordedRequest& r) {
+          return is(r, "resize") && query_value(r.target, "w") == w && query_value(r.target, "h") == h;
+        },
+        10s);
+  };
+  // A size above the minimum is taken as asked, so the window does follow resize requests.
+  ASSERT_TRUE(orvantis::testing::resize_window(*window, 1000, 700));
+  ASSERT_TRUE(resized_to("1000", "700"));
+  ASSERT_TRUE(orvantis::testing::resize_window(*window, 400, 300));
+  ASSERT_TRUE(resized_to("820", "600")) << "the content area did not stop at 820 x 600";
+  auto geometry = orvantis::testing::window_geometry(*window);
+  ASSERT_TRUE(geometry);
+  EXPECT_EQ(geometry->width, 820);
+  EXPECT_EQ(geometry->height, 600);
+  for (const auto& r : server.requests()) {
+    if (!is(r, "resize")) continue;
+    EXPECT_GE(std::stoi(query_value(r.target, "w")), 820) << r.target;
+    EXPECT_GE(std::stoi(query_value(r.target, "h")), 600) << r.target;
+  }
+}
+
+TEST_F(WindowE2E, CtrlWHidesTheWindowAndThePageKeepsRunning) {
+  start();
+  ASSERT_TRUE(orvantis::testing::send_keys(*window, "ctrl+w"));
+  ASSERT_TRUE(eventually([] { return !orvantis::testing::window_visible(); }, 10s))
+      << "the window is still shown";
+  std::size_t ticks = count(server, "tick");
+  EXPECT_TRUE(eventually([&] { return count(server, "tick") >= ticks + 3; }, 10s))
+      << "the hidden page stopped";
+  EXPECT_TRUE(shell->running());
+}
+
+TEST_F(WindowE2E, CtrlMAndCtrlHMinimise) {
+  start();
+  for (const char* keys : {"ctrl+m", "ctrl+h"}) {
+    ASSERT_TRUE(orvantis::testing::send_keys(*window, keys));
+    EXPECT_TRUE(eventually([] { return !orvantis::testing::window_visible(); }, 10s)) << keys;
+    EXPECT_TRUE(shell->running());
+    // Bring it back the way a task bar would, for the next key.
+    ASSERT_TRUE(eventually([&] { return orvantis::testing::activate_window(*window); }, 5s));
+    ASSERT_TRUE(orvantis::testing::wait_for_visible_window(10s)) << keys;
+  }
+}
+
+TEST_F(WindowE2E, CtrlQEndsTheProcessWithStatusZero) {
+  start();
+  ASSERT_TRUE(orvantis::testing::send_keys(*window, "ctrl+q"));
+  EXPECT_EQ(shell->wait_exit(15s), 0) << shell->stderr_text();
+}
+
+TEST_F(WindowE2E, ASignedInUserIsStillSignedInAfterARestart) {
+  char home_template[] = "/tmp/velq-e2e-home-XXXXXX";
+  ASSERT_NE(::mkdtemp(home_template), nullptr);
+  std::string home = home_template;
+  {
+    ShellProcess first(
+        std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", "http://localhost:3000/sign-in"}}, home);
+    ASSERT_TRUE(server.wait_for([](const RecordedRequest& r) { return is(r, "load"); }, 30s));
+    auto shown = orvantis::testing::wait_for_visible_window(10s);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(orvantis::testing::send_keys(*shown, "ctrl+q"));
+    ASSERT_EQ(first.wait_exit(15s), 0);
+  }
+  std::size_t before = server.requests().size();
+  ShellProcess second(
+      std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", "http://localhost:3000/dashboard"}}, home);
+  auto page = server.wait_for([](const RecordedRequest& r) { return r.target == "/dashboard"; }, 30s, before);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->cookie, "session=kept");
+  std::error_code ignored;
+  std::filesystem::remove_all(home, ignored);
+}
+
+TEST_F(WindowE2E, ASecondCopyDoesNotDisturbTheFirst) {
+  // One running copy is a later matter; until then two copies simply run side by side.
+  start();
+  std::size_t before = server.requests().size();
+  ShellProcess second(
+      std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", "http://localhost:3000/dashboard"}});
+  EXPECT_TRUE(server.wait_for([](const RecordedRequest& r) { return is(r, "load"); }, 30s, before));
+  EXPECT_TRUE(shell->running());
+  EXPECT_TRUE(second.running());
+}
+
+TEST(StartupE2E, WithoutADisplayTheBuildFails) {
+  ShellProcess shell(std::map<std::string, std::string>{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+  std::optional<int> status = shell.wait_exit(30s);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 1);
+  EXPECT_TRUE(shell.stderr_text().starts_with("error while building the Orvantis desktop app: "))
+      << shell.stderr_text();
+}
+
+}  // namespace

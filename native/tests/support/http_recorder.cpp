@@ -1,0 +1,160 @@
+#include "http_recorder.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <strings.h>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace orvantis::testing {
+namespace {
+
+constexpr std::size_t MAX_HEAD = 64 * 1024;
+
+void send_all(int fd, const std::string& data) {
+  std::size_t sent = 0;
+  while (sent < data.size()) {
+    ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return;
+    sent += static_cast<std::size_t>(n);
+  }
+}
+
+std::string header_value(const std::string& head, const char* name) {
+  std::size_t line = head.find("\r\n");
+  while (line != std::string::npos && line + 2 < head.size()) {
+    std::size_t start = line + 2;
+    std::size_t end = head.find("\r\n", start);
+    std::string field = head.substr(start, end - start);
+    std::size_t colon = field.find(':');
+    if (colon != std::string::npos && strncasecmp(field.c_str(), name, colon) == 0 &&
+        std::strlen(name) == colon) {
+      std::size_t v = field.find_first_not_of(' ', colon + 1);
+      return v == std::string::npos ? "" : field.substr(v);
+    }
+    line = end;
+  }
+  return "";
+}
+
+}  // namespace
+
+HttpRecorder::HttpRecorder(std::uint16_t port, std::string page) : page_(std::move(page)) {
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int on = 1;
+  ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listener_, 16) != 0) {
+    std::string why = std::strerror(errno);
+    ::close(listener_);
+    throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + why);
+  }
+  socklen_t len = sizeof addr;
+  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+  port_ = ntohs(addr.sin_port);
+  if (::pipe2(stop_pipe_, O_CLOEXEC) != 0) throw std::runtime_error("cannot create a pipe");
+  thread_ = std::thread([this] { serve(); });
+}
+
+HttpRecorder::~HttpRecorder() {
+  (void)!::write(stop_pipe_[1], "x", 1);
+  thread_.join();
+  ::close(listener_);
+  ::close(stop_pipe_[0]);
+  ::close(stop_pipe_[1]);
+}
+
+void HttpRecorder::serve() {
+  while (true) {
+    pollfd fds[2] = {{listener_, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
+    if (fds[1].revents != 0) return;
+    if ((fds[0].revents & POLLIN) == 0) continue;
+    int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (connection < 0) continue;
+    answer(connection);
+    ::close(connection);
+  }
+}
+
+void HttpRecorder::answer(int connection) {
+  timeval timeout{2, 0};
+  ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  std::string head;
+  char buffer[4096];
+  while (head.find("\r\n\r\n") == std::string::npos && head.size() < MAX_HEAD) {
+    ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+    if (n <= 0) return;
+    head.append(buffer, static_cast<std::size_t>(n));
+  }
+  RecordedRequest request;
+  std::size_t sp1 = head.find(' ');
+  std::size_t sp2 = head.find(' ', sp1 + 1);
+  if (sp1 == std::string::npos || sp2 == std::string::npos) return;
+  request.method = head.substr(0, sp1);
+  request.target = head.substr(sp1 + 1, sp2 - sp1 - 1);
+  request.user_agent = header_value(head, "User-Agent");
+  request.cookie = header_value(head, "Cookie");
+
+  bool report = request.target.starts_with("/report");
+  bool sign_in = request.target.starts_with("/sign-in");
+  std::string body = report ? "" : page_;
+  send_all(connection, std::string(report ? "HTTP/1.1 204 No Content\r\n" : "HTTP/1.1 200 OK\r\n") +
+                           "Content-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n" +
+                           (sign_in ? "Set-Cookie: session=kept; Max-Age=3600; Path=/\r\n" : "") +
+                           "Connection: close\r\nContent-Length: " + std::to_string(body.size()) +
+                           "\r\n\r\n" + body);
+  {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(std::move(request));
+  }
+  arrived_.notify_all();
+}
+
+std::vector<RecordedRequest> HttpRecorder::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+std::optional<RecordedRequest> HttpRecorder::wait_for(
+    const std::function<bool(const RecordedRequest&)>& match, std::chrono::milliseconds timeout,
+    std::size_t from) const {
+  std::unique_lock lock(mutex_);
+  std::optional<RecordedRequest> found;
+  arrived_.wait_for(lock, timeout, [&] {
+    for (std::size_t i = from; i < requests_.size(); ++i)
+      if (match(requests_[i])) {
+        found = requests_[i];
+        return true;
+      }
+    return false;
+  });
+  return found;
+}
+
+std::string query_value(const std::string& target, const std::string& name) {
+  std::size_t q = target.find('?');
+  if (q == std::string::npos) return "";
+  std::string query = target.substr(q + 1);
+  std::size_t pos = 0;
+  while (pos <= query.size()) {
+    std::size_t amp = query.find('&', pos);
+    std::string pair = query.substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
+    if (pair.starts_with(name + "=")) return pair.substr(name.size() + 1);
+    if (amp == std::string::npos) break;
+    pos = amp + 1;
+  }
+  return "";
+}
+
+}  // namespace orvantis::testing

@@ -1,0 +1,58 @@
+#pragma once
+
+// A small HTTP server on 127.0.0.1 for end-to-end tests: it answers every GET with one test
+// page (and /report with an empty 204; /sign-in also sets the cookie "session=kept") and
+// records each request it reads.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace orvantis::testing {
+
+struct RecordedRequest {
+  std::string method;
+  std::string target;  // path and query, as sent
+  std::string user_agent;
+  std::string cookie;  // the Cookie header, empty when none was sent
+};
+
+class HttpRecorder {
+ public:
+  // Binds 127.0.0.1:`port` (0: any free port) and starts serving; throws when it cannot bind.
+  HttpRecorder(std::uint16_t port, std::string page);
+  ~HttpRecorder();
+  HttpRecorder(const HttpRecorder&) = delete;
+  HttpRecorder& operator=(const HttpRecorder&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  std::vector<RecordedRequest> requests() const;
+
+  // The first request (in arrival order, from index `from` on) that `match` accepts, waiting
+  // at most `timeout` for it.
+  std::optional<RecordedRequest> wait_for(const std::function<bool(const RecordedRequest&)>& match,
+                                          std::chrono::milliseconds timeout, std::size_t from = 0) const;
+
+ private:
+  void serve();
+  void answer(int connection);
+
+  std::string page_;
+  int listener_ = -1;
+  int stop_pipe_[2] = {-1, -1};
+  std::uint16_t port_ = 0;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable arrived_;
+  std::vector<RecordedRequest> requests_;
+  std::thread thread_;
+};
+
+// The value of `name` in the query of a request target, or empty.
+std::string query_value(const std::string& target, const std::string& name);
+
+}  // namespace orvantis::testing

@@ -1,0 +1,164 @@
+#include "shell_process.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+extern char** environ;
+
+namespace orvantis::testing {
+namespace {
+
+// Runs a shell command with a bound on its time and returns its standard output.
+std::optional<std::string> capture(const std::string& command) {
+  FILE* pipe = ::popen(("timeout 10 " + command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return std::nullopt;
+  std::string out;
+  std::array<char, 512> buffer{};
+  while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) out += buffer.data();
+  int status = ::pclose(pipe);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return out;
+}
+
+std::optional<std::string> visible_window() {
+  auto out = capture("xdotool search --onlyvisible --name '^Orvantis$'");
+  if (!out || out->empty()) return std::nullopt;
+  return out->substr(0, out->find('\n'));
+}
+
+int decode(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+ShellProcess::ShellProcess(const std::map<std::string, std::string>& env, std::string home)
+    : dir_(std::move(home)) {
+  if (dir_.empty()) {
+    char dir_template[] = "/tmp/velq-e2e-XXXXXX";
+    if (::mkdtemp(dir_template) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+    dir_ = dir_template;
+    own_dir_ = true;
+  }
+
+  std::map<std::string, std::string> vars;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry(*e);
+    std::size_t eq = entry.find('=');
+    if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  vars.erase("VELQ_DESKTOP_URL");
+  // Website data and caches go to the test's own folder, never to the user's.
+  vars["HOME"] = dir_;
+  vars["XDG_DATA_HOME"] = dir_ + "/data";
+  vars["XDG_CACHE_HOME"] = dir_ + "/cache";
+  vars["XDG_CONFIG_HOME"] = dir_ + "/config";
+  vars["GSK_RENDERER"] = "cairo";
+  vars["WEBKIT_DISABLE_DMABUF_RENDERER"] = "1";
+  for (const auto& [key, value] : env) {
+    if (value.empty())
+      vars.erase(key);
+    else
+      vars[key] = value;
+  }
+  std::vector<std::string> entries;
+  for (const auto& [key, value] : vars) entries.push_back(key + "=" + value);
+  std::vector<char*> envp;
+  for (auto& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  std::string err = dir_ + "/stderr.txt";
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::string program = VELQ_DESKTOP_BINARY;
+  char* argv[] = {program.data(), nullptr};
+  int rc = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error("cannot start " + program);
+}
+
+ShellProcess::~ShellProcess() {
+  if (running()) {
+    ::kill(pid_, SIGTERM);
+    if (!wait_exit(std::chrono::seconds(5))) {
+      ::kill(pid_, SIGKILL);
+      (void)wait_exit(std::chrono::seconds(5));
+    }
+  }
+  std::error_code ignored;
+  if (own_dir_) std::filesystem::remove_all(dir_, ignored);
+}
+
+std::optional<int> ShellProcess::wait_exit(std::chrono::milliseconds timeout) {
+  eventually(
+      [&] {
+        if (status_) return true;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = decode(status);
+        return status_.has_value();
+      },
+      timeout);
+  return status_;
+}
+
+bool ShellProcess::running() {
+  return !wait_exit(std::chrono::milliseconds(0));
+}
+
+std::string ShellProcess::stderr_text() const {
+  std::ifstream in(dir_ + "/stderr.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::optional<std::string> wait_for_visible_window(std::chrono::milliseconds timeout) {
+  std::optional<std::string> found;
+  eventually([&] { return (found = visible_window()).has_value(); }, timeout);
+  return found;
+}
+
+bool window_visible() {
+  return visible_window().has_value();
+}
+
+std::optional<Geometry> window_geometry(const std::string& window) {
+  auto out = capture("xdotool getwindowgeometry --shell " + window);
+  if (!out) return std::nullopt;
+  Geometry g;
+  std::istringstream lines(*out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("WIDTH=")) g.width = std::stoi(line.substr(6));
+    if (line.starts_with("HEIGHT=")) g.height = std::stoi(line.substr(7));
+  }
+  return g;
+}
+
+bool send_keys(const std::string& window, const std::string& keys) {
+  return capture("xdotool windowfocus --sync " + window + " key --clearmodifiers " + keys).has_value();
+}
+
+bool activate_window(const std::string& window) {
+  return capture("xdotool windowactivate --sync " + window).has_value();
+}
+
+bool resize_window(const std::string& window, int width, int height) {
+  return capture("xdotool windowsize " + window + " " + std::to_string(width) + " " + std::to_string(height))
+      .has_value();
+}
+
+}  // namespace orvantis::testing

@@ -1,0 +1,65 @@
+#pragma once
+
+// The real program under test: started with a private home and the given environment on
+// the display the test runs on, and driven from outside with xdotool.
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace orvantis::testing {
+
+class ShellProcess {
+ public:
+  // `env` entries are set (an empty value removes the variable). The software renderers are
+  // chosen because the test display has no GPU. The home folder (and with it the website
+  // data) is `home`, or a fresh one removed at the end when `home` is empty.
+  explicit ShellProcess(const std::map<std::string, std::string>& env, std::string home = "");
+  ~ShellProcess();  // ends the program if it still runs
+  ShellProcess(const ShellProcess&) = delete;
+  ShellProcess& operator=(const ShellProcess&) = delete;
+
+  // The exit status once the program has ended, waiting at most `timeout`; 128 + signal
+  // number when a signal ended it.
+  std::optional<int> wait_exit(std::chrono::milliseconds timeout);
+  bool running();
+  std::string stderr_text() const;
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+  std::string dir_;  // home, website data and the captured standard error
+  bool own_dir_ = false;
+};
+
+struct Geometry {
+  int width = 0;
+  int height = 0;
+};
+
+// The visible top-level window titled exactly "Orvantis", waiting at most `timeout`.
+std::optional<std::string> wait_for_visible_window(std::chrono::milliseconds timeout);
+// Whether the window titled "Orvantis" is on the screen now.
+bool window_visible();
+std::optional<Geometry> window_geometry(const std::string& window);
+// Gives `window` the keyboard focus and types `keys` (xdotool notation, such as "ctrl+w").
+bool send_keys(const std::string& window, const std::string& keys);
+// Asks the window manager to bring `window` back and give it the focus.
+bool activate_window(const std::string& window);
+bool resize_window(const std::string& window, int width, int height);
+
+// Waits until `condition` holds, checking every 100 ms, at most `timeout`.
+template <class Condition>
+bool eventually(Condition condition, std::chrono::milliseconds timeout) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+}  // namespace orvantis::testing

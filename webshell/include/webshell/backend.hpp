@@ -1,0 +1,68 @@
+#pragma once
+
+// The seam between the portable shell and a platform: a backend brings the toolkit, its
+// run loop, windows with web views and the menu. The GTK backend is the platform's own;
+// tests use a headless one.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "webshell/config.hpp"
+#include "webshell/menu.hpp"
+#include "webshell/result.hpp"
+#include "webshell/run_event.hpp"
+#include "webshell/window.hpp"
+
+namespace webshell {
+
+// One window of a backend. Called on the main thread only.
+class NativeWindow {
+ public:
+  virtual ~NativeWindow() = default;
+
+  virtual const std::string& label() const = 0;
+  virtual Status hide() = 0;
+  virtual Status show() = 0;
+  virtual Status focus() = 0;
+  virtual Status minimize() = 0;
+  virtual Status request_close() = 0;
+  virtual Status inset_controls(double x, double y) = 0;
+};
+
+// What a backend reports to the shell, on the main thread, from inside its run loop.
+class BackendHost {
+ public:
+  virtual const AppContext& context() const = 0;
+
+  virtual void loop_started() = 0;  // once, first
+  virtual void run_event(const RunEvent& event) = 0;
+  // Close requests carry their answer back: the handler may have prevented the close.
+  virtual void window_event(const std::shared_ptr<NativeWindow>& window, const WindowEvent& event) = 0;
+  virtual void menu_activated(std::string_view id) = 0;
+  virtual void drain_posted_work() = 0;  // after wake()
+
+ protected:
+  ~BackendHost() = default;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Brings the toolkit up; during the build, on the thread that builds.
+  virtual Status start(BackendHost& host) = 0;
+  // Runs the loop until quit(); returns its exit code.
+  virtual int run() = 0;
+  virtual void quit(int code) = 0;
+  // From any thread: have drain_posted_work() called on the main thread soon.
+  virtual void wake() = 0;
+  virtual Result<std::shared_ptr<NativeWindow>> create_window(const WindowOptions& options) = 0;
+  virtual Status set_menu(const Menu& menu) = 0;
+  // After the loop: every window destroyed, the toolkit let go.
+  virtual void shut_down() = 0;
+};
+
+// The platform's backend (GTK 4 and WebKitGTK on Linux).
+std::unique_ptr<Backend> platform_backend();
+
+}  // namespace webshell

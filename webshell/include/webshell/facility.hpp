@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string_view>
+
+#include "webshell/result.hpp"
+#include "webshell/run_event.hpp"
+
+namespace webshell {
+
+class AppHandle;
+
+// A unit of the shell that an application opts into. Facilities are registered on the
+// builder and initialised while the application is built, in registration order. A facility
+// keeps no copy of the handle it is given (the application owns its facilities).
+class Facility {
+ public:
+  virtual ~Facility() = default;
+
+  virtual std::string_view name() const = 0;
+
+  // Runs once, on the main thread, during the build; a failure fails the build.
+  virtual Status init(const AppHandle& app) = 0;
+
+  // Sees every run event, on the main thread, before the program's run-event handler.
+  virtual void on_run_event(const AppHandle& /*app*/, const RunEvent& /*event*/) {}
+};
+
+}  // namespace webshell

@@ -1,0 +1,76 @@
+#pragma once
+
+// A backend with no display, for tests of programs written against the shell: windows and
+// menus are records of what was asked, and the run loop runs posted work until quit.
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "webshell/backend.hpp"
+
+namespace webshell::testing {
+
+class HeadlessBackend;
+
+class HeadlessWindow final : public NativeWindow {
+ public:
+  HeadlessWindow(HeadlessBackend& backend, WindowOptions options);
+
+  const std::string& label() const override { return options.label; }
+  Status hide() override { return record("hide", false); }
+  Status show() override { return record("show", true); }
+  Status focus() override { return record("focus", std::nullopt); }
+  Status minimize() override { return record("minimize", std::nullopt); }
+  Status request_close() override;
+  Status inset_controls(double x, double y) override;
+
+  WindowOptions options;
+  bool visible;
+  bool destroyed = false;
+  std::optional<std::pair<double, double>> controls_inset;
+  std::vector<std::string> calls;  // every operation asked for, in order, failed ones too
+  std::set<std::string> failing;   // operations that fail, by the names used in `calls`
+
+ private:
+  Status record(const std::string& op, std::optional<bool> visible_after);
+  HeadlessBackend& backend_;
+};
+
+class HeadlessBackend final : public Backend {
+ public:
+  Status start(BackendHost& host) override;
+  int run() override;
+  void quit(int code) override;
+  void wake() override;
+  Result<std::shared_ptr<NativeWindow>> create_window(const WindowOptions& options) override;
+  Status set_menu(const Menu& menu) override;
+  void shut_down() override {}
+
+  // Raises a menu activation, as a click on the item would.
+  void activate(std::string_view id) { host_->menu_activated(id); }
+
+  BackendHost& host() { return *host_; }
+
+  // Switches a test sets before the step they break.
+  std::optional<std::string> fail_start;
+  std::optional<std::string> fail_create_window;
+  std::optional<std::string> fail_set_menu;
+  std::set<std::string> failing_window_ops;  // copied into every window created
+
+  std::vector<std::shared_ptr<HeadlessWindow>> windows;  // in creation order
+  std::optional<Menu> menu;                              // the installed one
+
+ private:
+  BackendHost* host_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  bool pending_ = false;
+  std::optional<int> exit_code_;
+};
+
+}  // namespace webshell::testing

@@ -1,0 +1,175 @@
+#include "gtk_backend.hpp"
+
+#include <webkit/webkit.h>
+
+#include "about_dialog.hpp"
+#include "local_scheme.hpp"
+
+namespace webshell {
+
+std::unique_ptr<Backend> platform_backend() {
+  return std::make_unique<gtk::GtkBackend>();
+}
+
+namespace gtk {
+namespace {
+
+// The page runs under the whole window: the strip and the window frame add nothing of
+// their own around it (no border, margin or shadow in a window drawn without a compositor).
+constexpr const char* STYLE = R"css(
+window.webshell-overlay.csd, window.webshell-overlay.solid-csd {
+  margin: 0; padding: 0; border: none; border-radius: 0; box-shadow: none;
+}
+.webshell-title-strip, .webshell-title-strip windowcontrols { background: transparent; }
+)css";
+
+void install_style() {
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, STYLE, -1);
+  gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(provider),
+                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
+}
+
+// The engine keeps local storage and caches in its per-application folders, but cookies
+// only in memory unless told where to store them: without this, a user who signed in would
+// be signed out by every restart. They go beside the rest of the website data.
+void keep_cookies_across_runs() {
+  WebKitNetworkSession* session = webkit_network_session_get_default();
+  if (webkit_network_session_is_ephemeral(session)) return;
+  const char* data_dir = webkit_website_data_manager_get_base_data_directory(
+      webkit_network_session_get_website_data_manager(session));
+  if (data_dir == nullptr) return;
+  gchar* path = g_build_filename(data_dir, "cookies.sqlite", nullptr);
+  webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session), path,
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  g_free(path);
+}
+
+const char* editing_command(MenuRole role) {
+  switch (role) {
+    case MenuRole::undo: return WEBKIT_EDITING_COMMAND_UNDO;
+    case MenuRole::redo: return WEBKIT_EDITING_COMMAND_REDO;
+    case MenuRole::cut: return WEBKIT_EDITING_COMMAND_CUT;
+    case MenuRole::copy: return WEBKIT_EDITING_COMMAND_COPY;
+    case MenuRole::paste: return WEBKIT_EDITING_COMMAND_PASTE;
+    case MenuRole::select_all: return WEBKIT_EDITING_COMMAND_SELECT_ALL;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+GtkBackend::~GtkBackend() {
+  menu_.reset();
+  if (app_ != nullptr) g_object_unref(app_);
+}
+
+Status GtkBackend::start(BackendHost& host) {
+  host_ = &host;
+  const AppContext& ctx = host.context();
+  // The engine keeps its website data (cookies, local storage) in folders named after the
+  // program: the identifier, so that every build of the application finds the same ones.
+  g_set_prgname(ctx.config.identity.identifier.c_str());
+  g_set_application_name(ctx.config.identity.product_name.c_str());
+  if (!gtk_init_check()) return Error{"cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)"};
+
+  // One running copy is not this backend's business yet: a second copy must not find or
+  // disturb the first, so the application asks the session bus for nothing.
+  app_ = gtk_application_new(ctx.config.identity.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
+  g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
+  menu_ = std::make_unique<MenuBinding>(app_, [this](const MenuItem& item) {
+    host_->menu_activated(item.id);
+    if (item.kind == MenuItem::Kind::predefined) perform(item);
+  });
+
+  install_style();
+  keep_cookies_across_runs();
+  register_local_scheme(webkit_web_context_get_default(), ctx.assets);
+  return {};
+}
+
+int GtkBackend::run() {
+  g_application_run(G_APPLICATION(app_), 0, nullptr);
+  return exit_code_;
+}
+
+void GtkBackend::on_activate(GApplication* app, gpointer data) {
+  auto* self = static_cast<GtkBackend*>(data);
+  if (self->started_) return;
+  self->started_ = true;
+  // The application lives on with no window on the screen, until it is told to quit.
+  g_application_hold(app);
+  self->host_->loop_started();
+}
+
+void GtkBackend::quit(int code) {
+  exit_code_ = code;
+  g_application_quit(G_APPLICATION(app_));
+}
+
+void GtkBackend::wake() {
+  // An idle source, never a direct call: the caller may hold the queue's lock.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      +[](gpointer data) -> gboolean {
+        static_cast<GtkBackend*>(data)->host_->drain_posted_work();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+}
+
+Result<std::shared_ptr<NativeWindow>> GtkBackend::create_window(const WindowOptions& options) {
+  auto window = GtkNativeWindow::create(app_, *host_, options, menu_->model());
+  std::erase_if(windows_, [](const auto& w) { return w.expired(); });
+  windows_.push_back(window);
+  return std::shared_ptr<NativeWindow>(window);
+}
+
+Status GtkBackend::set_menu(const Menu& menu) {
+  if (Status s = menu_->bind(menu, host_->context().package.name); !s.ok()) return s;
+  for (const auto& weak : windows_)
+    if (auto w = weak.lock()) w->set_menu(menu_->model());
+  return {};
+}
+
+std::shared_ptr<GtkNativeWindow> GtkBackend::front_window() const {
+  GtkWindow* active = gtk_application_get_active_window(app_);
+  for (const auto& weak : windows_)
+    if (auto w = weak.lock(); w && w->gtk_window() == active) return w;
+  return nullptr;
+}
+
+void GtkBackend::perform(const MenuItem& item) {
+  std::shared_ptr<GtkNativeWindow> front = front_window();
+  switch (item.role) {
+    case MenuRole::about:
+      show_about_dialog(front ? front->gtk_window() : nullptr, host_->context().package,
+                        item.about.value_or(AboutInfo{}));
+      return;
+    case MenuRole::quit: quit(0); return;
+    case MenuRole::hide:  // Linux has no hidden application: out of sight is minimised
+    case MenuRole::minimize:
+      if (front) (void)front->minimize();
+      return;
+    case MenuRole::close_window:
+      if (front) (void)front->request_close();
+      return;
+    default:
+      if (front) front->run_editing_command(editing_command(item.role));
+      return;
+  }
+}
+
+void GtkBackend::shut_down() {
+  for (const auto& weak : windows_) {
+    if (auto w = weak.lock()) {
+      w->go_quiet();
+      w->destroy();
+    }
+  }
+  windows_.clear();
+}
+
+}  // namespace gtk
+}  // namespace webshell

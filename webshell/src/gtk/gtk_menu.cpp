@@ -1,0 +1,175 @@
+#include "gtk_menu.hpp"
+
+#include <array>
+#include <cctype>
+#include <optional>
+#include <utility>
+
+namespace webshell::gtk {
+namespace {
+
+struct Builder {
+  const std::string& app_name;
+  std::vector<MenuItem>& items;
+  std::vector<std::pair<std::string, std::string>> accels;  // action, GTK accelerator
+  std::string error;
+
+  // Separators become section breaks, the way GTK menus draw them.
+  GMenu* submenu(const std::vector<MenuItem>& children) {
+    GMenu* menu = g_menu_new();
+    GMenu* section = g_menu_new();
+    auto close_section = [&] {
+      if (g_menu_model_get_n_items(G_MENU_MODEL(section)) > 0)
+        g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
+      g_object_unref(section);
+      section = g_menu_new();
+    };
+    for (const MenuItem& child : children) {
+      switch (child.kind) {
+        case MenuItem::Kind::separator: close_section(); break;
+        case MenuItem::Kind::submenu: {
+          GMenu* inner = submenu(child.items);
+          g_menu_append_submenu(section, child.label.c_str(), G_MENU_MODEL(inner));
+          g_object_unref(inner);
+          break;
+        }
+        case MenuItem::Kind::custom:
+        case MenuItem::Kind::predefined: append(section, child); break;
+      }
+    }
+    close_section();
+    g_object_unref(section);
+    return menu;
+  }
+
+  void append(GMenu* section, const MenuItem& item) {
+    std::string action = "menu-" + std::to_string(items.size());
+    items.push_back(item);
+    std::string label = item.label;
+    std::optional<Accelerator> accel = item.accelerator;
+    if (item.kind == MenuItem::Kind::predefined) {
+      if (label.empty()) label = standard_label(item.role, app_name);
+      accel = standard_accelerator(item.role);
+    }
+    GMenuItem* entry = g_menu_item_new(label.c_str(), ("app." + action).c_str());
+    if (accel) {
+      std::string gtk = gtk_accelerator(*accel);
+      if (gtk.empty() && error.empty()) error = "no key for the accelerator of \"" + label + "\"";
+      g_menu_item_set_attribute(entry, "accel", "s", gtk.c_str());
+      accels.emplace_back("app." + action, gtk);
+    }
+    g_menu_append_item(section, entry);
+    g_object_unref(entry);
+  }
+};
+
+// What an action's activation needs to find its item.
+struct Slot {
+  MenuBinding* binding;
+  std::size_t index;
+};
+
+void delete_slot(gpointer data, GClosure* /*closure*/) {
+  delete static_cast<Slot*>(data);
+}
+
+std::string key_name(const std::string& key) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 17> named{{
+      {"enter", "Return"},
+      {"return", "Return"},
+      {"tab", "Tab"},
+      {"space", "space"},
+      {"escape", "Escape"},
+      {"backspace", "BackSpace"},
+      {"delete", "Delete"},
+      {"insert", "Insert"},
+      {"home", "Home"},
+      {"end", "End"},
+      {"pageup", "Page_Up"},
+      {"pagedown", "Page_Down"},
+      {"up", "Up"},
+      {"down", "Down"},
+      {"left", "Left"},
+      {"right", "Right"},
+      {"plus", "plus"},
+  }};
+  if (key.size() == 1) {
+    const char* name = gdk_keyval_name(gdk_unicode_to_keyval(static_cast<unsigned char>(key[0])));
+    return name != nullptr ? name : "";
+  }
+  std::string lower;
+  for (char c : key) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (auto [from, to] : named)
+    if (lower == from) return std::string(to);
+  if (lower[0] == 'f') return "F" + lower.substr(1);
+  return "";
+}
+
+}  // namespace
+
+std::string gtk_accelerator(const Accelerator& acc) {
+  std::string key = key_name(acc.key);
+  if (key.empty()) return "";
+  std::string out;
+  if (acc.primary) out += "<Control>";
+  if (acc.shift) out += "<Shift>";
+  if (acc.alt) out += "<Alt>";
+  if (acc.super) out += "<Super>";
+  return out + key;
+}
+
+void MenuBinding::on_activate(GSimpleAction* /*action*/, GVariant* /*parameter*/, gpointer data) {
+  auto* slot = static_cast<Slot*>(data);
+  MenuBinding* self = slot->binding;
+  // The handler may replace the menu, and with it this item: act on a copy.
+  MenuItem item = self->items_[slot->index];
+  self->activate_(item);
+}
+
+Status MenuBinding::bind(const Menu& menu, const std::string& app_name) {
+  std::vector<MenuItem> items;
+  Builder builder{app_name, items, {}, {}};
+  GMenu* root = g_menu_new();
+  for (const MenuItem& top : menu.submenus) {
+    GMenu* sub = builder.submenu(top.items);
+    g_menu_append_submenu(root, top.label.c_str(), G_MENU_MODEL(sub));
+    g_object_unref(sub);
+  }
+  if (!builder.error.empty()) {
+    g_object_unref(root);
+    return Error{builder.error};
+  }
+
+  clear();
+  model_ = G_MENU_MODEL(root);
+  items_ = std::move(items);
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    std::string name = "menu-" + std::to_string(i);
+    GSimpleAction* action = g_simple_action_new(name.c_str(), nullptr);
+    g_simple_action_set_enabled(action, items_[i].enabled ? TRUE : FALSE);
+    g_signal_connect_data(action, "activate", G_CALLBACK(on_activate), new Slot{this, i}, delete_slot,
+                          GConnectFlags{});
+    g_action_map_add_action(G_ACTION_MAP(app_), G_ACTION(action));
+    g_object_unref(action);
+    action_names_.push_back(name);
+  }
+  for (const auto& [action, accel] : builder.accels) {
+    const char* accels[] = {accel.c_str(), nullptr};
+    gtk_application_set_accels_for_action(app_, action.c_str(), accels);
+  }
+  return {};
+}
+
+void MenuBinding::clear() {
+  for (const std::string& name : action_names_) {
+    const char* none[] = {nullptr};
+    gtk_application_set_accels_for_action(app_, ("app." + name).c_str(), none);
+    g_action_map_remove_action(G_ACTION_MAP(app_), name.c_str());
+  }
+  action_names_.clear();
+  items_.clear();
+  if (model_ != nullptr) g_object_unref(model_);
+  model_ = nullptr;
+}
+
+}  // namespace webshell::gtk

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "webshell/menu.hpp"
+
+namespace webshell::gtk {
+
+// The application menu as GTK sees it: a menu model for the menu buttons, one application
+// action per item and the accelerators, all under the "app." prefix.
+class MenuBinding {
+ public:
+  // Called for every activation, with the item.
+  using Activate = std::function<void(const MenuItem&)>;
+
+  MenuBinding(GtkApplication* app, Activate activate) : app_(app), activate_(std::move(activate)) {}
+  ~MenuBinding() { clear(); }
+  MenuBinding(const MenuBinding&) = delete;
+  MenuBinding& operator=(const MenuBinding&) = delete;
+
+  // Replaces the bound menu; fails, leaving the one before, when an accelerator has no GTK
+  // form. `app_name` goes into the standard labels.
+  Status bind(const Menu& menu, const std::string& app_name);
+
+  GMenuModel* model() const { return model_; }
+
+ private:
+  static void on_activate(GSimpleAction* action, GVariant* parameter, gpointer data);
+  void clear();
+
+  GtkApplication* app_;
+  Activate activate_;
+  GMenuModel* model_ = nullptr;
+  std::vector<MenuItem> items_;  // indexed by action number
+  std::vector<std::string> action_names_;
+};
+
+// The GTK accelerator string ("<Control>comma") of an accelerator, or empty when GTK has no
+// key of that name.
+std::string gtk_accelerator(const Accelerator& accelerator);
+
+}  // namespace webshell::gtk

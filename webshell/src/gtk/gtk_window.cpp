@@ -1,0 +1,184 @@
+#include "gtk_window.hpp"
+
+namespace webshell::gtk {
+namespace {
+
+// Where the controls sit until the title-bar facility moves them.
+constexpr int DEFAULT_INSET = 6;
+
+GtkWidget* controls_box(GMenuModel* menu, GtkMenuButton** button_out) {
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  GtkWidget* controls = gtk_window_controls_new(GTK_PACK_START);
+  // The close button first, the way the hosted app's layout expects its top-left corner.
+  gtk_window_controls_set_decoration_layout(GTK_WINDOW_CONTROLS(controls), "close,minimize,maximize:");
+  gtk_box_append(GTK_BOX(box), controls);
+  GtkWidget* button = gtk_menu_button_new();
+  gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(button), "open-menu-symbolic");
+  gtk_menu_button_set_has_frame(GTK_MENU_BUTTON(button), FALSE);
+  gtk_widget_set_tooltip_text(button, "Menu");
+  gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(button), menu);
+  gtk_widget_set_visible(button, menu != nullptr);
+  gtk_box_append(GTK_BOX(box), button);
+  *button_out = GTK_MENU_BUTTON(button);
+  return box;
+}
+
+}  // namespace
+
+std::shared_ptr<GtkNativeWindow> GtkNativeWindow::create(GtkApplication* app, BackendHost& host,
+                                                         const WindowOptions& options, GMenuModel* menu) {
+  std::shared_ptr<GtkNativeWindow> window(new GtkNativeWindow(host, options.label));
+  window->build(app, options, menu);
+  return window;
+}
+
+void GtkNativeWindow::build(GtkApplication* app, const WindowOptions& options, GMenuModel* menu) {
+  overlay_ = options.title_bar_style == TitleBarStyle::overlay;
+  window_ = GTK_WINDOW(gtk_application_window_new(app));
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), FALSE);
+  gtk_window_set_title(window_, options.title.c_str());
+  gtk_window_set_default_size(window_, options.inner_size.width, options.inner_size.height);
+  gtk_widget_add_css_class(GTK_WIDGET(window_), "webshell");
+
+  view_ = WEBKIT_WEB_VIEW(webkit_web_view_new());
+  if (options.user_agent)
+    webkit_settings_set_user_agent(webkit_web_view_get_settings(view_), options.user_agent->c_str());
+  gtk_widget_set_hexpand(GTK_WIDGET(view_), TRUE);
+  gtk_widget_set_vexpand(GTK_WIDGET(view_), TRUE);
+
+  GtkWidget* content = nullptr;
+  GtkWidget* box = controls_box(menu, &menu_button_);
+  if (overlay_) {
+    // No title bar of the toolkit's own: an invisible stand-in keeps GTK from adding one,
+    // and the page is drawn under the strip.
+    GtkWidget* no_title_bar = gtk_label_new(nullptr);
+    gtk_widget_set_visible(no_title_bar, FALSE);
+    gtk_window_set_titlebar(window_, no_title_bar);
+    gtk_widget_add_css_class(GTK_WIDGET(window_), "webshell-overlay");
+
+    strip_ = gtk_window_handle_new();
+    gtk_window_handle_set_child(GTK_WINDOW_HANDLE(strip_), box);
+    gtk_widget_add_css_class(strip_, "webshell-title-strip");
+    gtk_widget_set_halign(strip_, GTK_ALIGN_START);
+    gtk_widget_set_valign(strip_, GTK_ALIGN_START);
+    gtk_widget_set_margin_start(strip_, DEFAULT_INSET);
+    gtk_widget_set_margin_top(strip_, DEFAULT_INSET);
+
+    content = gtk_overlay_new();
+    gtk_overlay_set_child(GTK_OVERLAY(content), GTK_WIDGET(view_));
+    gtk_overlay_add_overlay(GTK_OVERLAY(content), strip_);
+  } else {
+    GtkWidget* header = gtk_header_bar_new();
+    gtk_header_bar_set_show_title_buttons(GTK_HEADER_BAR(header), FALSE);
+    gtk_header_bar_pack_start(GTK_HEADER_BAR(header), box);
+    if (options.hidden_title) gtk_header_bar_set_title_widget(GTK_HEADER_BAR(header), gtk_label_new(nullptr));
+    gtk_window_set_titlebar(window_, header);
+    content = GTK_WIDGET(view_);
+  }
+  // The smallest content area: the window cannot be made smaller than its child.
+  if (options.min_inner_size)
+    gtk_widget_set_size_request(content, options.min_inner_size->width, options.min_inner_size->height);
+  gtk_window_set_child(window_, content);
+
+  g_signal_connect(window_, "close-request", G_CALLBACK(on_close_request), this);
+  g_signal_connect(window_, "notify::is-active", G_CALLBACK(on_active_changed), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+
+  webkit_web_view_load_uri(view_, options.url.c_str());
+  if (options.visible) gtk_window_present(window_);
+}
+
+GtkNativeWindow::~GtkNativeWindow() {
+  destroy();
+}
+
+void GtkNativeWindow::destroy() {
+  if (window_ == nullptr) return;
+  quiet_ = true;
+  gtk_window_destroy(window_);
+}
+
+Status GtkNativeWindow::alive() const {
+  if (window_ == nullptr) return Error{"the window \"" + label_ + "\" has been destroyed"};
+  return {};
+}
+
+Status GtkNativeWindow::hide() {
+  if (Status s = alive(); !s.ok()) return s;
+  gtk_widget_set_visible(GTK_WIDGET(window_), FALSE);
+  return {};
+}
+
+Status GtkNativeWindow::show() {
+  if (Status s = alive(); !s.ok()) return s;
+  gtk_window_present(window_);
+  return {};
+}
+
+Status GtkNativeWindow::focus() {
+  if (Status s = alive(); !s.ok()) return s;
+  if (!gtk_widget_get_visible(GTK_WIDGET(window_))) return {};
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_));
+  if (surface != nullptr && GDK_IS_TOPLEVEL(surface) &&
+      (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED) != 0)
+    return {};
+  gtk_window_present(window_);
+  return {};
+}
+
+Status GtkNativeWindow::minimize() {
+  if (Status s = alive(); !s.ok()) return s;
+  gtk_window_minimize(window_);
+  return {};
+}
+
+Status GtkNativeWindow::request_close() {
+  if (Status s = alive(); !s.ok()) return s;
+  gtk_window_close(window_);
+  return {};
+}
+
+Status GtkNativeWindow::inset_controls(double x, double y) {
+  if (Status s = alive(); !s.ok()) return s;
+  if (!overlay_) return Error{"the window \"" + label_ + "\" has the toolkit's own title bar"};
+  gtk_widget_set_margin_start(strip_, static_cast<int>(x));
+  gtk_widget_set_margin_top(strip_, static_cast<int>(y));
+  return {};
+}
+
+void GtkNativeWindow::set_menu(GMenuModel* menu) {
+  if (window_ == nullptr) return;
+  gtk_menu_button_set_menu_model(menu_button_, menu);
+  gtk_widget_set_visible(GTK_WIDGET(menu_button_), menu != nullptr);
+}
+
+void GtkNativeWindow::run_editing_command(const char* command) {
+  if (view_ != nullptr) webkit_web_view_execute_editing_command(view_, command);
+}
+
+gboolean GtkNativeWindow::on_close_request(GtkWindow* /*window*/, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  if (self->quiet_) return FALSE;
+  bool prevented = false;
+  self->host_.window_event(self->shared_from_this(), CloseRequested(prevented));
+  return prevented ? TRUE : FALSE;
+}
+
+void GtkNativeWindow::on_active_changed(GObject* window, GParamSpec* /*pspec*/, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  if (self->quiet_) return;
+  bool active = gtk_window_is_active(GTK_WINDOW(window)) != FALSE;
+  self->host_.window_event(self->shared_from_this(), FocusChanged{active});
+}
+
+void GtkNativeWindow::on_destroy(GtkWidget* /*window*/, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  g_signal_handlers_disconnect_by_data(self->window_, self);
+  self->window_ = nullptr;
+  self->view_ = nullptr;
+  self->strip_ = nullptr;
+  self->menu_button_ = nullptr;
+  if (!self->quiet_) self->host_.window_event(self->shared_from_this(), Destroyed{});
+}
+
+}  // namespace webshell::gtk

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <memory>
+
+#include "webshell/backend.hpp"
+
+namespace webshell::gtk {
+
+// One GTK window holding one web view. The overlay form puts the web view under the whole
+// window and floats a strip with the window controls and the menu button over it; the
+// visible form uses a header bar with the same contents.
+class GtkNativeWindow final : public NativeWindow, public std::enable_shared_from_this<GtkNativeWindow> {
+ public:
+  // Builds the widgets and starts loading; the window is shown if the options say so.
+  static std::shared_ptr<GtkNativeWindow> create(GtkApplication* app, BackendHost& host,
+                                                 const WindowOptions& options, GMenuModel* menu);
+  ~GtkNativeWindow() override;
+
+  const std::string& label() const override { return label_; }
+  Status hide() override;
+  Status show() override;
+  Status focus() override;
+  Status minimize() override;
+  Status request_close() override;
+  Status inset_controls(double x, double y) override;
+
+  void set_menu(GMenuModel* menu);
+  void run_editing_command(const char* command);
+  GtkWindow* gtk_window() const { return window_; }
+  // Reports nothing more to the host; used while the backend shuts down.
+  void go_quiet() { quiet_ = true; }
+  void destroy();
+
+ private:
+  GtkNativeWindow(BackendHost& host, std::string label) : host_(host), label_(std::move(label)) {}
+  void build(GtkApplication* app, const WindowOptions& options, GMenuModel* menu);
+  Status alive() const;
+
+  static gboolean on_close_request(GtkWindow* window, gpointer self);
+  static void on_active_changed(GObject* window, GParamSpec* pspec, gpointer self);
+  static void on_destroy(GtkWidget* window, gpointer self);
+
+  BackendHost& host_;
+  std::string label_;
+  bool overlay_ = false;
+  bool quiet_ = false;
+  GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list until destroyed
+  WebKitWebView* view_ = nullptr;
+  GtkWidget* strip_ = nullptr;
+  GtkMenuButton* menu_button_ = nullptr;
+};
+
+}  // namespace webshell::gtk

@@ -1,0 +1,127 @@
+#include "runtime.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <type_traits>
+
+namespace webshell::detail {
+
+Runtime::Runtime(AppContext context, std::unique_ptr<Backend> backend, Assembly assembly)
+    : context_(std::move(context)),
+      backend_(std::move(backend)),
+      assembly_(std::move(assembly)),
+      main_thread_(std::this_thread::get_id()),
+      queue_([this] { backend_->wake(); }) {}
+
+Status Runtime::build() {
+  main_thread_ = std::this_thread::get_id();
+  if (Status started = backend_->start(*this); !started.ok()) return started;
+  for (const auto& facility : assembly_.facilities) {
+    if (Status s = facility->init(handle()); !s.ok())
+      return Error{"the " + std::string(facility->name()) +
+                   " facility failed to start: " + s.error().message};
+  }
+  return {};
+}
+
+void Runtime::run(RunHandler handler) {
+  main_thread_ = std::this_thread::get_id();
+  run_handler_ = std::move(handler);
+  int code = backend_->run();
+  run_event(Exit{code});
+
+  // Nothing reaches the program once the exit event has been handled.
+  ended_ = true;
+  queue_.close();
+  listeners_.clear();
+  backend_->shut_down();
+  {
+    std::lock_guard lock(windows_mutex_);
+    windows_.clear();
+  }
+  std::fflush(nullptr);
+  std::exit(code);
+}
+
+std::optional<Window> Runtime::find_window(std::string_view label) {
+  std::lock_guard lock(windows_mutex_);
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return std::nullopt;
+  return Window(shared_from_this(), it->second);
+}
+
+Status Runtime::on_main_thread_only(std::string_view what) const {
+  if (on_main_thread()) return {};
+  return Error{std::string(what) + " is possible on the main thread only"};
+}
+
+Result<Window> Runtime::create_window(WindowOptions options) {
+  if (Status s = on_main_thread_only("creating a window"); !s.ok()) return s.error();
+  if (options.label.empty()) return Error{"a window needs a label"};
+  if (find_window(options.label)) return Error{"a window labelled \"" + options.label + "\" already exists"};
+  Result<std::shared_ptr<NativeWindow>> native = backend_->create_window(options);
+  if (!native.ok()) return native.error();
+  {
+    std::lock_guard lock(windows_mutex_);
+    windows_.emplace(options.label, native.value());
+  }
+  return Window(shared_from_this(), std::move(native).value());
+}
+
+Status Runtime::set_menu(const Menu& menu) {
+  if (Status s = on_main_thread_only("installing the menu"); !s.ok()) return s;
+  if (Status s = validate(menu); !s.ok()) return s;
+  return backend_->set_menu(menu);
+}
+
+bool Runtime::emit(std::string_view event, const nlohmann::json& payload) const {
+  if (ended_) return false;
+  for (const EventListener& listener : listeners_.of(event)) listener(payload);
+  return true;
+}
+
+void Runtime::quit(int code) {
+  if (on_main_thread()) {
+    backend_->quit(code);
+    return;
+  }
+  std::weak_ptr<Runtime> self = weak_from_this();
+  (void)post([self, code] {
+    if (auto rt = self.lock()) rt->backend_->quit(code);
+  });
+}
+
+void Runtime::loop_started() {
+  if (assembly_.setup) {
+    if (Status s = assembly_.setup(handle()); !s.ok()) {
+      std::fprintf(stderr, "Failed to setup app: %s\n", s.error().message.c_str());
+      std::fflush(nullptr);
+      std::exit(1);
+    }
+  }
+  run_event(Ready{});
+}
+
+void Runtime::run_event(const RunEvent& event) {
+  AppHandle app = handle();
+  for (const auto& facility : assembly_.facilities) facility->on_run_event(app, event);
+  if (run_handler_) run_handler_(app, event);
+}
+
+void Runtime::window_event(const std::shared_ptr<NativeWindow>& native, const WindowEvent& event) {
+  Window window(shared_from_this(), native);
+  for (const auto& handler : assembly_.window_handlers) handler(window, event);
+  if (std::holds_alternative<Destroyed>(event)) {
+    std::lock_guard lock(windows_mutex_);
+    if (auto it = windows_.find(native->label()); it != windows_.end() && it->second == native)
+      windows_.erase(it);
+  }
+}
+
+void Runtime::menu_activated(std::string_view id) {
+  AppHandle app = handle();
+  MenuEvent event{std::string(id)};
+  for (const auto& handler : assembly_.menu_handlers) handler(app, event);
+}
+
+}  // namespace webshell::detail

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "listeners.hpp"
+#include "main_queue.hpp"
+#include "webshell/app.hpp"
+#include "webshell/backend.hpp"
+
+namespace webshell::detail {
+
+// What AppBuilder collected.
+struct Assembly {
+  std::vector<std::shared_ptr<Facility>> facilities;
+  SetupStep setup;
+  std::vector<MenuHandler> menu_handlers;
+  std::vector<WindowHandler> window_handlers;
+};
+
+// The state of one application behind its handles: the backend, the program's handlers,
+// the windows by label, the native listeners and the queue to the main thread.
+class Runtime final : public BackendHost, public std::enable_shared_from_this<Runtime> {
+ public:
+  Runtime(AppContext context, std::unique_ptr<Backend> backend, Assembly assembly);
+
+  // Build: the backend comes up, then the facilities in registration order.
+  Status build();
+  [[noreturn]] void run(RunHandler handler);
+
+  bool on_main_thread() const { return std::this_thread::get_id() == main_thread_.load(); }
+  bool post(std::function<void()> work) { return queue_.post(std::move(work)); }
+
+  std::optional<Window> find_window(std::string_view label);
+  Result<Window> create_window(WindowOptions options);
+  Status set_menu(const Menu& menu);
+  bool emit(std::string_view event, const nlohmann::json& payload) const;
+  Listeners& listeners() { return listeners_; }
+  void quit(int code);
+  const std::vector<std::shared_ptr<Facility>>& facilities() const { return assembly_.facilities; }
+
+  // BackendHost
+  const AppContext& context() const override { return context_; }
+  void loop_started() override;
+  void run_event(const RunEvent& event) override;
+  void window_event(const std::shared_ptr<NativeWindow>& window, const WindowEvent& event) override;
+  void menu_activated(std::string_view id) override;
+  void drain_posted_work() override { queue_.drain(); }
+
+ private:
+  AppHandle handle() { return AppHandle(shared_from_this()); }
+  Status on_main_thread_only(std::string_view what) const;
+
+  const AppContext context_;
+  std::unique_ptr<Backend> backend_;
+  Assembly assembly_;
+  RunHandler run_handler_;
+  std::atomic<std::thread::id> main_thread_;
+  std::atomic<bool> ended_{false};
+  MainQueue queue_;
+  Listeners listeners_;
+  std::mutex windows_mutex_;
+  std::map<std::string, std::shared_ptr<NativeWindow>, std::less<>> windows_;
+};
+
+}  // namespace webshell::detail

@@ -1,0 +1,82 @@
+#include "webshell/testing/headless_backend.hpp"
+
+namespace webshell::testing {
+
+HeadlessWindow::HeadlessWindow(HeadlessBackend& backend, WindowOptions opts)
+    : options(std::move(opts)), visible(options.visible), backend_(backend) {}
+
+Status HeadlessWindow::record(const std::string& op, std::optional<bool> visible_after) {
+  calls.push_back(op);
+  if (failing.contains(op)) return Error{op + " refused"};
+  if (visible_after) visible = *visible_after;
+  return {};
+}
+
+Status HeadlessWindow::request_close() {
+  if (Status s = record("request_close", std::nullopt); !s.ok()) return s;
+  std::shared_ptr<HeadlessWindow> self;
+  for (const auto& w : backend_.windows)
+    if (w.get() == this) self = w;
+  bool prevented = false;
+  backend_.host().window_event(self, CloseRequested(prevented));
+  if (!prevented) {
+    visible = false;
+    destroyed = true;
+    backend_.host().window_event(self, Destroyed{});
+  }
+  return {};
+}
+
+Status HeadlessWindow::inset_controls(double x, double y) {
+  if (Status s = record("inset_controls", std::nullopt); !s.ok()) return s;
+  if (options.title_bar_style != TitleBarStyle::overlay) return Error{"the window has no overlay title bar"};
+  controls_inset = {x, y};
+  return {};
+}
+
+Status HeadlessBackend::start(BackendHost& host) {
+  host_ = &host;
+  if (fail_start) return Error{*fail_start};
+  return {};
+}
+
+int HeadlessBackend::run() {
+  host_->loop_started();
+  while (true) {
+    {
+      std::unique_lock lock(mutex_);
+      woken_.wait(lock, [&] { return pending_ || exit_code_; });
+      if (exit_code_ && !pending_) return *exit_code_;
+      pending_ = false;
+    }
+    host_->drain_posted_work();
+  }
+}
+
+void HeadlessBackend::quit(int code) {
+  std::lock_guard lock(mutex_);
+  exit_code_ = code;
+  woken_.notify_all();
+}
+
+void HeadlessBackend::wake() {
+  std::lock_guard lock(mutex_);
+  pending_ = true;
+  woken_.notify_all();
+}
+
+Result<std::shared_ptr<NativeWindow>> HeadlessBackend::create_window(const WindowOptions& options) {
+  if (fail_create_window) return Error{*fail_create_window};
+  auto window = std::make_shared<HeadlessWindow>(*this, options);
+  window->failing = failing_window_ops;
+  windows.push_back(window);
+  return std::shared_ptr<NativeWindow>(window);
+}
+
+Status HeadlessBackend::set_menu(const Menu& m) {
+  if (fail_set_menu) return Error{*fail_set_menu};
+  menu = m;
+  return {};
+}
+
+}  // namespace webshell::testing

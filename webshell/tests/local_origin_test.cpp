@@ -1,0 +1,49 @@
+#include "webshell/local_origin.hpp"
+
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::uint8_t> compress(const std::string& text) {
+  std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()) + 16);
+  std::size_t size = out.size();
+  EXPECT_TRUE(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                                    text.size(), reinterpret_cast<const std::uint8_t*>(text.data()), &size,
+                                    out.data()));
+  out.resize(size);
+  return out;
+}
+
+const std::string PAGE = "<!doctype html><title>Kivrano</title>";
+
+TEST(LocalOrigin, EveryPathOnLocalhostGetsThePage) {
+  std::vector<std::uint8_t> stored = compress(PAGE);
+  webshell::Assets assets;
+  assets.add("/index.html", stored);
+  for (const char* path : {"/", "", "/index.html", "/dashboard", "/deep/er/path", "/%64ashboard/", "/a.js"}) {
+    webshell::LocalResponse r = webshell::respond_local(assets, "localhost", path);
+    EXPECT_EQ(r.status, 200) << path;
+    EXPECT_EQ(r.media_type, "text/html") << path;
+    EXPECT_EQ(r.body, PAGE) << path;
+  }
+}
+
+TEST(LocalOrigin, FailuresAreAnswersNotExceptions) {
+  std::vector<std::uint8_t> stored = compress(PAGE);
+  std::vector<std::uint8_t> broken = {0x1b, 0xff, 0x00};
+  webshell::Assets page;
+  page.add("/index.html", stored);
+  webshell::Assets corrupt;
+  corrupt.add("/index.html", broken);
+
+  EXPECT_EQ(webshell::respond_local(page, "example.com", "/").status, 404);
+  EXPECT_EQ(webshell::respond_local(page, "", "/").status, 404);
+  EXPECT_EQ(webshell::respond_local(webshell::Assets{}, "localhost", "/").status, 404);
+  EXPECT_EQ(webshell::respond_local(corrupt, "localhost", "/").status, 500);
+}
+
+}  // namespace
