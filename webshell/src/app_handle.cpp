@@ -11,7 +11,11 @@ std::optional<Window> AppHandle::get_window(std::string_view label) const {
 }
 
 bool AppHandle::emit(std::string_view event, const nlohmann::json& payload) const {
-  return runtime_->emit(event, payload);
+  return runtime_->emit(event, payload, std::nullopt);
+}
+
+bool AppHandle::emit_to(std::string_view target, std::string_view event, const nlohmann::json& payload) const {
+  return runtime_->emit(event, payload, target);
 }
 
 ListenerId AppHandle::listen(std::string event, EventListener listener) const {

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "bridge/bridge_message.hpp"
+#include "page_scripts.hpp"
+
 namespace webshell::detail {
 
 Runtime::Runtime(AppContext context, std::unique_ptr<Backend> backend, Assembly assembly)
@@ -15,6 +18,12 @@ Runtime::Runtime(AppContext context, std::unique_ptr<Backend> backend, Assembly 
 
 Status Runtime::build() {
   main_thread_ = std::this_thread::get_id();
+  // The shell's own scripts come first, so the facilities' scripts find the core interface.
+  page_scripts_ = {core_script(), drag_regions_script()};
+  for (const auto& facility : assembly_.facilities) {
+    facility->register_commands(bridge_.commands());
+    for (std::string& script : facility->page_scripts(context_)) page_scripts_.push_back(std::move(script));
+  }
   if (Status started = backend_->start(*this); !started.ok()) return started;
   for (const auto& facility : assembly_.facilities) {
     if (Status s = facility->init(handle()); !s.ok())
@@ -74,10 +83,51 @@ Status Runtime::set_menu(const Menu& menu) {
   return backend_->set_menu(menu);
 }
 
-bool Runtime::emit(std::string_view event, const nlohmann::json& payload) const {
+bool Runtime::emit(std::string_view event, const nlohmann::json& payload,
+                   std::optional<std::string_view> target) {
   if (ended_) return false;
   for (const EventListener& listener : listeners_.of(event)) listener(payload);
-  return true;
+  if (on_main_thread()) {
+    deliver_to_pages(event, payload, target);
+    return true;
+  }
+  std::weak_ptr<Runtime> self = weak_from_this();
+  std::optional<std::string> to = target ? std::optional<std::string>(*target) : std::nullopt;
+  return post([self, event = std::string(event), payload, to] {
+    if (auto rt = self.lock()) rt->deliver_to_pages(event, payload, to);
+  });
+}
+
+void Runtime::deliver_to_pages(std::string_view event, const nlohmann::json& payload,
+                               std::optional<std::string_view> target) {
+  for (const PageListeners::Delivery& d : bridge_.listeners().deliveries(event, target)) {
+    std::shared_ptr<NativeWindow> window;
+    {
+      std::lock_guard lock(windows_mutex_);
+      if (auto it = windows_.find(d.webview); it != windows_.end()) window = it->second;
+    }
+    if (window) window->run_bridge_script(event_delivery_script(d.token, event, d.handlers, payload));
+  }
+}
+
+void Runtime::bridge_message(const std::shared_ptr<NativeWindow>& window, std::string message,
+                             BridgeAnswer answer) {
+  // Commands may answer from any thread; the engine takes answers on the main thread only.
+  std::weak_ptr<Runtime> self = weak_from_this();
+  auto on_main = [self, answer = std::move(answer)](bool ok, std::string text) {
+    auto rt = self.lock();
+    if (!rt) return;
+    if (rt->on_main_thread())
+      answer(ok, std::move(text));
+    else
+      (void)rt->post([answer, ok, text = std::move(text)]() mutable { answer(ok, std::move(text)); });
+  };
+  bridge_.handle(handle(), window->label(), window->label(), message, std::move(on_main));
+}
+
+const std::string& Runtime::bridge_world_script() const {
+  static const std::string script = detail::bridge_world_script();
+  return script;
 }
 
 void Runtime::quit(int code) {

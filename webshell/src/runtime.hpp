@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "bridge/bridge.hpp"
 #include "listeners.hpp"
 #include "main_queue.hpp"
 #include "webshell/app.hpp"
@@ -40,7 +41,8 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   std::optional<Window> find_window(std::string_view label);
   Result<Window> create_window(WindowOptions options);
   Status set_menu(const Menu& menu);
-  bool emit(std::string_view event, const nlohmann::json& payload) const;
+  // To native listeners on the calling thread, and to page listeners on the main thread.
+  bool emit(std::string_view event, const nlohmann::json& payload, std::optional<std::string_view> target);
   Listeners& listeners() { return listeners_; }
   void quit(int code);
   const std::vector<std::shared_ptr<Facility>>& facilities() const { return assembly_.facilities; }
@@ -52,10 +54,16 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   void window_event(const std::shared_ptr<NativeWindow>& window, const WindowEvent& event) override;
   void menu_activated(std::string_view id) override;
   void drain_posted_work() override { queue_.drain(); }
+  void bridge_message(const std::shared_ptr<NativeWindow>& window, std::string message,
+                      BridgeAnswer answer) override;
+  const std::vector<std::string>& page_scripts() const override { return page_scripts_; }
+  const std::string& bridge_world_script() const override;
 
  private:
   AppHandle handle() { return AppHandle(shared_from_this()); }
   Status on_main_thread_only(std::string_view what) const;
+  void deliver_to_pages(std::string_view event, const nlohmann::json& payload,
+                        std::optional<std::string_view> target);
 
   const AppContext context_;
   std::unique_ptr<Backend> backend_;
@@ -65,6 +73,8 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   std::atomic<bool> ended_{false};
   MainQueue queue_;
   Listeners listeners_;
+  Bridge bridge_;  // main thread only
+  std::vector<std::string> page_scripts_;
   std::mutex windows_mutex_;
   std::map<std::string, std::shared_ptr<NativeWindow>, std::less<>> windows_;
 };

@@ -38,6 +38,9 @@ class AppHandle final : public EventSink {
   // Sends an event to every listener of its name, on the calling thread. False once the
   // application has ended.
   bool emit(std::string_view event, const nlohmann::json& payload) const override;
+  // The same, but page listeners hear it only in the web view labelled `target` (or when
+  // they listen for that target); native listeners hear every event.
+  bool emit_to(std::string_view target, std::string_view event, const nlohmann::json& payload) const;
 
   // Calls `listener` for every event of that name, whoever it was sent to, until unlisten.
   ListenerId listen(std::string event, EventListener listener) const;

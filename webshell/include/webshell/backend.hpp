@@ -3,9 +3,11 @@
 // The seam between the portable shell and a platform: a backend brings the toolkit, its
 // run loop, windows with web views and the menu. The GTK backend is the platform's own;
 // tests use a headless one.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "webshell/config.hpp"
 #include "webshell/menu.hpp"
@@ -27,7 +29,16 @@ class NativeWindow {
   virtual Status minimize() = 0;
   virtual Status request_close() = 0;
   virtual Status inset_controls(double x, double y) = 0;
+  virtual Status start_dragging() = 0;   // the window follows the pointer until release
+  virtual Status toggle_maximize() = 0;  // zoom, or back
+
+  // Runs `script` in the bridge's private script world of the top frame.
+  virtual void run_bridge_script(const std::string& script) = 0;
 };
+
+// The answer to one bridge message: `ok` with the reply text the page reads, or not ok
+// with an error for a message that could not be read at all.
+using BridgeAnswer = std::function<void(bool ok, std::string text)>;
 
 // What a backend reports to the shell, on the main thread, from inside its run loop.
 class BackendHost {
@@ -40,6 +51,14 @@ class BackendHost {
   virtual void window_event(const std::shared_ptr<NativeWindow>& window, const WindowEvent& event) = 0;
   virtual void menu_activated(std::string_view id) = 0;
   virtual void drain_posted_work() = 0;  // after wake()
+
+  // A page called a command: `message` as the bridge's private world sent it. The answer
+  // is given on the main thread, now or later.
+  virtual void bridge_message(const std::shared_ptr<NativeWindow>& window, std::string message,
+                              BridgeAnswer answer) = 0;
+  // The scripts every page gets in its own world, in order, and the bridge's private one.
+  virtual const std::vector<std::string>& page_scripts() const = 0;
+  virtual const std::string& bridge_world_script() const = 0;
 
  protected:
   ~BackendHost() = default;

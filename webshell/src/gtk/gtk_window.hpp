@@ -26,6 +26,9 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   Status minimize() override;
   Status request_close() override;
   Status inset_controls(double x, double y) override;
+  Status start_dragging() override;
+  Status toggle_maximize() override;
+  void run_bridge_script(const std::string& script) override;
 
   void set_menu(GMenuModel* menu);
   void run_editing_command(const char* command);

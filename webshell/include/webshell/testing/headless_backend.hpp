@@ -28,6 +28,9 @@ class HeadlessWindow final : public NativeWindow {
   Status minimize() override { return record("minimize", std::nullopt); }
   Status request_close() override;
   Status inset_controls(double x, double y) override;
+  Status start_dragging() override { return record("start_dragging", std::nullopt); }
+  Status toggle_maximize() override { return record("toggle_maximize", std::nullopt); }
+  void run_bridge_script(const std::string& script) override { bridge_scripts.push_back(script); }
 
   WindowOptions options;
   bool visible;
@@ -35,6 +38,7 @@ class HeadlessWindow final : public NativeWindow {
   std::optional<std::pair<double, double>> controls_inset;
   std::vector<std::string> calls;  // every operation asked for, in order, failed ones too
   std::set<std::string> failing;   // operations that fail, by the names used in `calls`
+  std::vector<std::string> bridge_scripts;  // run in the bridge's world, in order
 
  private:
   Status record(const std::string& op, std::optional<bool> visible_after);

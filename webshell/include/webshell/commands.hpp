@@ -1,0 +1,66 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "webshell/app_handle.hpp"
+#include "webshell/permissions.hpp"
+
+namespace webshell {
+
+// Where a bridge call came from.
+struct Caller {
+  std::string window;   // label of the calling window
+  std::string webview;  // label of the calling web view
+  std::string url;      // address of the calling document, as the engine reports it
+  std::string token;    // identifies the calling document for as long as it is shown
+};
+
+// The answer to one call. Copyable and usable from any thread; only the first answer
+// counts, and a call nobody answers is rejected when its last Reply goes away.
+class Reply {
+ public:
+  using Sink = std::function<void(bool ok, nlohmann::json value_or_error)>;
+  explicit Reply(Sink sink);
+
+  void resolve(nlohmann::json value = nullptr) const;
+  void reject(std::string error) const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+// One call of a command that the permission table allowed.
+struct Invocation {
+  AppHandle app;
+  Caller caller;
+  nlohmann::json args;                  // always an object
+  std::vector<const UrlScope*> scopes;  // of the grants that allowed the call
+};
+
+// A command runs on the main thread; it may answer at once or later, from any thread.
+using Command = std::function<void(const Invocation&, Reply)>;
+
+// The commands pages can call, by wire name ("plugin:<service>|<operation>").
+class CommandRegistry {
+ public:
+  // Throws std::logic_error when the name is taken: two facilities claiming one command
+  // is a programming error.
+  void add(std::string wire_name, Command command);
+  const Command* find(std::string_view wire_name) const;
+
+ private:
+  std::map<std::string, Command, std::less<>> commands_;
+};
+
+// Reads a string member of a call's arguments; throws std::invalid_argument naming it.
+std::string string_arg(const nlohmann::json& args, const char* name);
+
+}  // namespace webshell

@@ -1,0 +1,36 @@
+// The shell's side of the bridge inside the page. Runs in a private script world of the
+// top frame only: the page's own scripts cannot see or change anything defined here, and
+// frames of other origins cannot reach the top document that carries the calls.
+//
+// Calls arrive as "webshell:call" DOM events on the top document (detail: JSON text
+// {id, cmd, args}); each goes to the shell with this document's address and token, and
+// the answer comes back as a "webshell:reply" event (detail: JSON {id, ok, value|error}).
+// Events for the page arrive through deliver() and leave as "webshell:event" DOM events.
+(() => {
+  'use strict';
+  const handler = window.webkit.messageHandlers.webshell;
+  const doc = document;
+  const bytes = crypto.getRandomValues(new Uint8Array(16));
+  // Identifies this document: events for listeners of an earlier document are dropped.
+  const token = Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
+
+  const reply = (detail) => doc.dispatchEvent(new CustomEvent('webshell:reply', { detail }));
+
+  doc.addEventListener('webshell:call', (event) => {
+    if (typeof event.detail !== 'string') return;
+    let id;
+    try {
+      id = JSON.parse(event.detail).id;
+    } catch {
+      return;
+    }
+    handler.postMessage(JSON.stringify({ token, url: location.href, call: event.detail })).then(
+      (answer) => reply(answer),
+      (error) => reply(JSON.stringify({ id, ok: false, error: String(error) })),
+    );
+  });
+
+  globalThis.__webshellDeliver = (target, detail) => {
+    if (target === token) doc.dispatchEvent(new CustomEvent('webshell:event', { detail }));
+  };
+})();

@@ -1,0 +1,115 @@
+#include "bridge/bridge.hpp"
+
+#include <stdexcept>
+
+#include "bridge/bridge_message.hpp"
+#include "webshell/local_origin.hpp"
+#include "webshell/permission_decision.hpp"
+
+namespace webshell::detail {
+
+bool is_local_page(std::string_view url) {
+  std::optional<Url> parsed = Url::parse(url);
+  return parsed && parsed->scheme() == LOCAL_SCHEME && parsed->host() == LOCAL_HOST;
+}
+
+Bridge::Bridge() {
+  add_event_commands();
+}
+
+void Bridge::handle(const AppHandle& app, std::string_view window, std::string_view webview,
+                    std::string_view message, std::function<void(bool ok, std::string text)> answer) {
+  BridgeCall call;
+  try {
+    call = parse_bridge_call(message);
+  } catch (const std::invalid_argument& e) {
+    answer(false, e.what());
+    return;
+  }
+  const std::uint64_t id = call.id;
+  auto refuse = [&](const std::string& text) { answer(true, reply_error(id, text)); };
+
+  // The address comes from the bridge's private script world of the calling frame, which
+  // the page cannot reach; a page that does not parse gets nothing.
+  std::optional<CallOrigin> origin;
+  if (is_local_page(call.url))
+    origin = CallOrigin::local();
+  else if (std::optional<Url> page = Url::parse(call.url))
+    origin = CallOrigin::remote(std::move(*page));
+  const std::string acl_refusal = "Command " + call.command + " not allowed by ACL";
+  if (!origin) return refuse(acl_refusal);
+
+  const AppContext& ctx = app.context();
+  Decision decision = decide(ctx.permissions, ctx.url_scopes, call.command, window, webview, *origin);
+  if (!decision.allowed()) return refuse(*decision.refusal);
+  const Command* command = commands_.find(call.command);
+  if (!command) return refuse("the command " + call.command + " is not available");
+
+  Invocation invocation{app,
+                        {std::string(window), std::string(webview), call.url, call.token},
+                        std::move(call.args),
+                        std::move(decision.scopes)};
+  Reply reply([id, answer](bool ok, nlohmann::json value) {
+    answer(true, ok ? reply_value(id, value)
+                    : reply_error(id, value.is_string() ? value.get<std::string>() : value.dump()));
+  });
+  try {
+    (*command)(invocation, reply);
+  } catch (const std::exception& e) {
+    reply.reject(e.what());
+  }
+}
+
+}  // namespace webshell::detail
+
+namespace webshell::detail {
+namespace {
+
+std::uint64_t handler_arg(const nlohmann::json& args) {
+  auto it = args.find("handler");
+  if (it == args.end() || !it->is_number_unsigned())
+    throw std::invalid_argument("the argument \"handler\" must be a whole number");
+  return it->get<std::uint64_t>();
+}
+
+std::string event_arg(const nlohmann::json& args) {
+  std::string event = string_arg(args, "event");
+  if (event.empty()) throw std::invalid_argument("the argument \"event\" must not be empty");
+  return event;
+}
+
+nlohmann::json payload_arg(const nlohmann::json& args) {
+  auto it = args.find("payload");
+  return it == args.end() ? nlohmann::json(nullptr) : *it;
+}
+
+}  // namespace
+
+// Events between pages and the shell. A page hears only what it listens for, and only
+// while the document that listened is shown.
+void Bridge::add_event_commands() {
+  commands_.add("plugin:event|listen", [this](const Invocation& inv, Reply reply) {
+    std::optional<std::string> target;
+    if (auto t = inv.args.find("target"); t != inv.args.end() && !t->is_null()) {
+      if (!t->is_string()) throw std::invalid_argument("the argument \"target\" must be a string or null");
+      target = t->get<std::string>();
+    }
+    const std::uint64_t handler = handler_arg(inv.args);
+    listeners_.listen(inv.caller.webview, inv.caller.token, event_arg(inv.args), handler, std::move(target));
+    reply.resolve(handler);
+  });
+  commands_.add("plugin:event|unlisten", [this](const Invocation& inv, Reply reply) {
+    listeners_.unlisten(inv.caller.webview, inv.caller.token, event_arg(inv.args), handler_arg(inv.args));
+    reply.resolve();
+  });
+  commands_.add("plugin:event|emit", [](const Invocation& inv, Reply reply) {
+    inv.app.emit(event_arg(inv.args), payload_arg(inv.args));
+    reply.resolve();
+  });
+  commands_.add("plugin:event|emit_to", [](const Invocation& inv, Reply reply) {
+    inv.app.emit_to(string_arg(inv.args, "target"), event_arg(inv.args), payload_arg(inv.args));
+    reply.resolve();
+  });
+}
+
+}  // namespace webshell::detail
