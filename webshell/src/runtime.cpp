@@ -6,6 +6,7 @@
 
 #include "bridge/bridge_message.hpp"
 #include "page_scripts.hpp"
+#include "services/window_commands.hpp"
 
 namespace webshell::detail {
 
@@ -20,6 +21,7 @@ Status Runtime::build() {
   main_thread_ = std::this_thread::get_id();
   // The shell's own scripts come first, so the facilities' scripts find the core interface.
   page_scripts_ = {core_script(), drag_regions_script()};
+  add_window_commands(bridge_.commands());
   for (const auto& facility : assembly_.facilities) {
     facility->register_commands(bridge_.commands());
     for (std::string& script : facility->page_scripts(context_)) page_scripts_.push_back(std::move(script));

@@ -5,6 +5,10 @@
 
 #include "config/packaged_assets.hpp"
 #include "core/lifecycle.hpp"
+#include "webshell/dialog.hpp"
+#include "webshell/notification.hpp"
+#include "webshell/opener.hpp"
+#include "webshell/os_facts.hpp"
 #include "webshell/title_bar.hpp"
 #include "window/menu_events.hpp"
 
@@ -12,7 +16,11 @@ namespace orvantis {
 
 webshell::AppBuilder assemble(webshell::SetupStep setup) {
   webshell::AppBuilder builder;
-  builder.facility(std::make_shared<webshell::TitleBar>())
+  builder.facility(std::make_shared<webshell::Opener>())
+      .facility(std::make_shared<webshell::Dialog>())
+      .facility(std::make_shared<webshell::Notifications>())
+      .facility(std::make_shared<webshell::OsInfo>())
+      .facility(std::make_shared<webshell::TitleBar>())
       .setup(std::move(setup))
       .on_menu_event(handle_menu_event)
       .on_window_event(handle_window_event);

@@ -1,0 +1,32 @@
+#include "webshell/opener.hpp"
+
+#include "page_scripts.hpp"
+#include "platform/desktop.hpp"
+#include "webshell/commands.hpp"
+#include "webshell/permission_decision.hpp"
+
+namespace webshell {
+
+void Opener::register_commands(CommandRegistry& commands) {
+  commands.add("plugin:opener|open_url", [](const Invocation& inv, Reply reply) {
+    const std::string url = string_arg(inv.args, "url");
+    std::optional<std::string> program;
+    if (auto with = inv.args.find("with"); with != inv.args.end() && !with->is_null()) {
+      if (!with->is_string()) throw std::invalid_argument("the argument \"with\" must be a string");
+      program = with->get<std::string>();
+    }
+    if (auto refusal = check_open_url(inv.scopes, url, program)) return reply.reject(*refusal);
+    platform::open_with_default_handler(url, [reply](Status s) {
+      if (s.ok())
+        reply.resolve();
+      else
+        reply.reject(s.error().message);
+    });
+  });
+}
+
+std::vector<std::string> Opener::page_scripts(const AppContext& /*context*/) const {
+  return {detail::opener_links_script()};
+}
+
+}  // namespace webshell

@@ -1,0 +1,43 @@
+#include "webshell/os_facts.hpp"
+
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <array>
+
+#include "page_scripts.hpp"
+#include "webshell/commands.hpp"
+#include "webshell/os_info.hpp"
+
+namespace webshell {
+
+nlohmann::json os_facts() {
+  utsname names{};
+  const bool known = uname(&names) == 0;
+  return {{"eol", "\n"},
+          {"type", "linux"},
+          {"platform", "linux"},
+          {"family", "unix"},
+          {"version", known ? names.release : ""},
+          {"arch", known ? names.machine : ""},
+          {"exeExtension", ""}};
+}
+
+void OsInfo::register_commands(CommandRegistry& commands) {
+  commands.add("plugin:os|platform", [](const Invocation&, Reply reply) { reply.resolve("linux"); });
+  commands.add("plugin:os|locale", [](const Invocation&, Reply reply) {
+    std::optional<std::string> locale = current_locale();
+    reply.resolve(locale ? nlohmann::json(*locale) : nlohmann::json(nullptr));
+  });
+  commands.add("plugin:os|hostname", [](const Invocation&, Reply reply) {
+    std::array<char, 256> name{};
+    if (gethostname(name.data(), name.size() - 1) != 0) return reply.reject("the host name cannot be read");
+    reply.resolve(std::string(name.data()));
+  });
+}
+
+std::vector<std::string> OsInfo::page_scripts(const AppContext& /*context*/) const {
+  return {detail::os_facts_script(os_facts())};
+}
+
+}  // namespace webshell
