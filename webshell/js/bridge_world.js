@@ -5,7 +5,8 @@
 // Calls arrive as "webshell:call" DOM events on the top document (detail: JSON text
 // {id, cmd, args}); each goes to the shell with this document's address and token, and
 // the answer comes back as a "webshell:reply" event (detail: JSON {id, ok, value|error}).
-// Events for the page arrive through deliver() and leave as "webshell:event" DOM events.
+// Events for the page arrive through __webshellDeliver() and leave as "webshell:event" DOM
+// events.
 (() => {
   'use strict';
   const handler = window.webkit.messageHandlers.webshell;
@@ -33,4 +34,10 @@
   globalThis.__webshellDeliver = (target, detail) => {
     if (target === token) doc.dispatchEvent(new CustomEvent('webshell:event', { detail }));
   };
+
+  // The page's interface may have started before or after this script: it says hello when
+  // it starts, and holds its calls until it hears that the bridge is ready.
+  const ready = () => doc.dispatchEvent(new CustomEvent('webshell:ready'));
+  doc.addEventListener('webshell:hello', ready);
+  ready();
 })();

@@ -16,6 +16,16 @@
   const pending = new Map();
   const handlers = new Map();
   let nextId = 1;
+  // Calls wait here until the bridge's script in its private world has started.
+  let waiting = [];
+  const send = (detail) => dispatch.call(doc, new CustomEvent('webshell:call', { detail }));
+
+  listen.call(doc, 'webshell:ready', () => {
+    if (!waiting) return;
+    const queued = waiting;
+    waiting = null;
+    queued.forEach(send);
+  });
 
   listen.call(doc, 'webshell:reply', (event) => {
     let answer;
@@ -56,7 +66,8 @@
         reject(String(error));
         return;
       }
-      dispatch.call(doc, new CustomEvent('webshell:call', { detail }));
+      if (waiting) waiting.push(detail);
+      else send(detail);
     });
   }
 
@@ -96,4 +107,5 @@
       invoke('plugin:event|emit_to', { target, event, payload }),
   });
   Object.defineProperty(window, '__WEBSHELL__', { value: api, enumerable: false });
+  dispatch.call(doc, new CustomEvent('webshell:hello'));
 })();
