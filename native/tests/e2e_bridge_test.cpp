@@ -1,10 +1,10 @@
 // The page bridge from a real page in the real engine: desktop sign-in, permissions by
 // origin, the settings event, link clicks, alert/confirm and notifications.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -216,7 +216,8 @@ TEST_F(BridgeE2E, AlertShowsNothingConfirmIsRefusedNotificationsReachTheDesktopS
   std::string monitor_log = home + "/notifications.log";
   pid_t monitor = -1;
   {
-    std::string command = "exec dbus-monitor --session \"interface='org.freedesktop.Notifications'\" > " + monitor_log;
+    std::string command =
+        "exec dbus-monitor --session \"interface='org.freedesktop.Notifications'\" > " + monitor_log;
     const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
     ASSERT_EQ(posix_spawnp(&monitor, "sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
   }
@@ -271,9 +272,9 @@ TEST_F(BridgeE2E, LinkClicksInScopeOpenInTheDefaultHandlerAndNothingElseDoes) {
     std::sort(out.begin(), out.end());
     return out;
   };
-  const std::vector<std::string> expected{
-      "http://localhost:3000/docs", "http://localhost:3000/docs", "https://app.orvantis.com/projects?x=1",
-      "https://tenant.accounts.dev/sign-in"};
+  const std::vector<std::string> expected{"http://localhost:3000/docs", "http://localhost:3000/docs",
+                                          "https://app.orvantis.com/projects?x=1",
+                                          "https://tenant.accounts.dev/sign-in"};
   EXPECT_TRUE(eventually([&] { return lines().size() >= expected.size(); }, 10s));
   std::this_thread::sleep_for(1s);  // anything refused would have been opened by now
   EXPECT_EQ(lines(), expected);
