@@ -1,7 +1,5 @@
 #include "gtk_window.hpp"
 
-#include "gtk_bridge.hpp"
-
 namespace webshell::gtk {
 namespace {
 
@@ -86,7 +84,7 @@ void GtkNativeWindow::build(GtkApplication* app, const WindowOptions& options, G
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(on_active_changed), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
 
-  connect_bridge(view_, shared_from_this(), host_);
+  bridge_ = std::make_unique<BridgeConnection>(view_, weak_from_this(), host_);
   webkit_web_view_load_uri(view_, options.url.c_str());
   if (options.visible) gtk_window_present(window_);
 }
@@ -152,7 +150,8 @@ Status GtkNativeWindow::inset_controls(double x, double y) {
 Status GtkNativeWindow::start_dragging() {
   if (Status s = alive(); !s.ok()) return s;
   GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_));
-  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(window_))));
+  GdkDevice* pointer =
+      gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(window_))));
   if (surface == nullptr || !GDK_IS_TOPLEVEL(surface) || pointer == nullptr)
     return Error{"the window \"" + label_ + "\" cannot be moved now"};
   double x = 0, y = 0;
@@ -163,8 +162,10 @@ Status GtkNativeWindow::start_dragging() {
 
 Status GtkNativeWindow::toggle_maximize() {
   if (Status s = alive(); !s.ok()) return s;
-  if (gtk_window_is_maximized(window_)) gtk_window_unmaximize(window_);
-  else gtk_window_maximize(window_);
+  if (gtk_window_is_maximized(window_))
+    gtk_window_unmaximize(window_);
+  else
+    gtk_window_maximize(window_);
   return {};
 }
 
@@ -200,7 +201,7 @@ void GtkNativeWindow::on_active_changed(GObject* window, GParamSpec* /*pspec*/, 
 void GtkNativeWindow::on_destroy(GtkWidget* /*window*/, gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
   g_signal_handlers_disconnect_by_data(self->window_, self);
-  if (self->view_ != nullptr) disconnect_bridge(self->view_);
+  self->bridge_.reset();
   self->window_ = nullptr;
   self->view_ = nullptr;
   self->strip_ = nullptr;

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "gtk_bridge.hpp"
+
 #include "webshell/backend.hpp"
 
 namespace webshell::gtk {
@@ -54,6 +56,7 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   WebKitWebView* view_ = nullptr;
   GtkWidget* strip_ = nullptr;
   GtkMenuButton* menu_button_ = nullptr;
+  std::unique_ptr<BridgeConnection> bridge_;
 };
 
 }  // namespace webshell::gtk
