@@ -7,6 +7,7 @@
 #include "bridge/bridge_message.hpp"
 #include "page_scripts.hpp"
 #include "services/app_commands.hpp"
+#include "services/path_commands.hpp"
 #include "services/webview_commands.hpp"
 #include "services/window_commands.hpp"
 
@@ -24,6 +25,7 @@ Status Runtime::build() {
   // The shell's own scripts come first, so the facilities' scripts find the core interface.
   page_scripts_ = {core_script(), drag_regions_script()};
   add_app_commands(bridge_.commands(), bridge_.listeners());
+  add_path_commands(bridge_.commands());
   add_webview_commands(bridge_.commands());
   add_window_commands(bridge_.commands());
   for (const auto& facility : assembly_.facilities) {
