@@ -24,6 +24,7 @@ Status Runtime::build() {
   main_thread_ = std::this_thread::get_id();
   // The shell's own scripts come first, so the facilities' scripts find the core interface.
   page_scripts_ = {core_script(), drag_regions_script()};
+  if (context_.config.app.global_script_interface) page_scripts_.push_back(global_api_script());
   add_app_commands(bridge_.commands(), bridge_.listeners());
   add_path_commands(bridge_.commands());
   add_webview_commands(bridge_.commands());

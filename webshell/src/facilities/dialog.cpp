@@ -3,6 +3,7 @@
 #include "page_scripts.hpp"
 #include "platform/desktop.hpp"
 #include "webshell/commands.hpp"
+#include "webshell/config.hpp"
 
 namespace webshell {
 namespace {
@@ -69,8 +70,10 @@ void Dialog::register_commands(CommandRegistry& commands) {
   });
 }
 
-std::vector<std::string> Dialog::page_scripts(const AppContext& /*context*/) const {
-  return {detail::dialogs_script()};
+std::vector<std::string> Dialog::page_scripts(const AppContext& context) const {
+  std::vector<std::string> scripts{detail::dialogs_script()};
+  if (context.config.app.global_script_interface) scripts.push_back(detail::dialog_api_script());
+  return scripts;
 }
 
 }  // namespace webshell

@@ -3,6 +3,7 @@
 #include "page_scripts.hpp"
 #include "platform/desktop.hpp"
 #include "webshell/commands.hpp"
+#include "webshell/config.hpp"
 
 namespace webshell {
 namespace {
@@ -78,8 +79,10 @@ void Notifications::register_commands(CommandRegistry& commands) {
                [](const Invocation&, Reply reply) { reply.resolve("granted"); });
 }
 
-std::vector<std::string> Notifications::page_scripts(const AppContext& /*context*/) const {
-  return {detail::notification_script()};
+std::vector<std::string> Notifications::page_scripts(const AppContext& context) const {
+  std::vector<std::string> scripts{detail::notification_script()};
+  if (context.config.app.global_script_interface) scripts.push_back(detail::notification_api_script());
+  return scripts;
 }
 
 }  // namespace webshell
