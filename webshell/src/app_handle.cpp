@@ -10,6 +10,10 @@ std::optional<Window> AppHandle::get_window(std::string_view label) const {
   return runtime_->find_window(label);
 }
 
+std::vector<Window> AppHandle::windows() const {
+  return runtime_->all_windows();
+}
+
 bool AppHandle::emit(std::string_view event, const nlohmann::json& payload) const {
   return runtime_->emit(event, payload, std::nullopt);
 }

@@ -14,5 +14,11 @@ std::string opener_links_script();
 std::string dialogs_script();
 std::string notification_script();
 std::string os_facts_script(const nlohmann::json& facts);  // window.__WEBSHELL_OS__
+// The global script interface, window.webshell, and the facilities' objects in it.
+std::string global_api_script();
+std::string dialog_api_script();
+std::string notification_api_script();
+std::string opener_api_script();
+std::string os_api_script();
 
 }  // namespace webshell::detail

@@ -6,6 +6,9 @@
 
 #include "bridge/bridge_message.hpp"
 #include "page_scripts.hpp"
+#include "services/app_commands.hpp"
+#include "services/path_commands.hpp"
+#include "services/webview_commands.hpp"
 #include "services/window_commands.hpp"
 
 namespace webshell::detail {
@@ -21,6 +24,10 @@ Status Runtime::build() {
   main_thread_ = std::this_thread::get_id();
   // The shell's own scripts come first, so the facilities' scripts find the core interface.
   page_scripts_ = {core_script(), drag_regions_script()};
+  if (context_.config.app.global_script_interface) page_scripts_.push_back(global_api_script());
+  add_app_commands(bridge_.commands(), bridge_.listeners());
+  add_path_commands(bridge_.commands());
+  add_webview_commands(bridge_.commands());
   add_window_commands(bridge_.commands());
   for (const auto& facility : assembly_.facilities) {
     facility->register_commands(bridge_.commands());
@@ -59,6 +66,13 @@ std::optional<Window> Runtime::find_window(std::string_view label) {
   auto it = windows_.find(label);
   if (it == windows_.end()) return std::nullopt;
   return Window(shared_from_this(), it->second);
+}
+
+std::vector<Window> Runtime::all_windows() {
+  std::lock_guard lock(windows_mutex_);
+  std::vector<Window> all;
+  for (const auto& [label, native] : windows_) all.emplace_back(shared_from_this(), native);
+  return all;
 }
 
 Status Runtime::on_main_thread_only(std::string_view what) const {

@@ -39,6 +39,7 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   bool post(std::function<void()> work) { return queue_.post(std::move(work)); }
 
   std::optional<Window> find_window(std::string_view label);
+  std::vector<Window> all_windows();
   Result<Window> create_window(WindowOptions options);
   Status set_menu(const Menu& menu);
   // To native listeners on the calling thread, and to page listeners on the main thread.

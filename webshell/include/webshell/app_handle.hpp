@@ -34,6 +34,8 @@ class AppHandle final : public EventSink {
 
   // The window with this label, if one exists.
   std::optional<Window> get_window(std::string_view label) const;
+  // Every window, by label.
+  std::vector<Window> windows() const;
 
   // Sends an event to every listener of its name, on the calling thread. False once the
   // application has ended.

@@ -14,6 +14,7 @@
 #include "webshell/result.hpp"
 #include "webshell/run_event.hpp"
 #include "webshell/window.hpp"
+#include "webshell/window_state.hpp"
 
 namespace webshell {
 
@@ -31,6 +32,11 @@ class NativeWindow {
   virtual Status inset_controls(double x, double y) = 0;
   virtual Status start_dragging() = 0;   // the window follows the pointer until release
   virtual Status toggle_maximize() = 0;  // zoom, or back
+  virtual Result<WindowState> state() const = 0;
+  virtual Result<MonitorLayout> monitors() const = 0;
+  // The web view's area inside the window, in logical pixels from the window's corner.
+  virtual Result<Rect> webview_bounds() const = 0;
+  virtual Status toggle_inspector() = 0;  // the engine's developer tools, or closes them
 
   // Runs `script` in the bridge's private script world of the top frame.
   virtual void run_bridge_script(const std::string& script) = 0;

@@ -30,6 +30,10 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   Status inset_controls(double x, double y) override;
   Status start_dragging() override;
   Status toggle_maximize() override;
+  Result<WindowState> state() const override;
+  Result<MonitorLayout> monitors() const override;
+  Result<Rect> webview_bounds() const override;
+  Status toggle_inspector() override;
   void run_bridge_script(const std::string& script) override;
 
   void set_menu(GMenuModel* menu);
