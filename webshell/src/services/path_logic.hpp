@@ -14,7 +14,7 @@ namespace webshell::detail::path {
 std::string normalize(std::string_view path);
 // The non-empty parts joined with "/", normalised; "." when all are empty.
 std::string join(const std::vector<std::string>& parts);
-// An absolute path: the parts taken from the right until one is absolute, on top of `cwd`.
+// An absolute path: the segments taken from the right until one is absolute, on top of `cwd`.
 std::string resolve(const std::vector<std::string>& parts, std::string_view cwd);
 std::string dirname(std::string_view path);
 // The last segment; `ext` is cut from its end when it is a proper suffix of it.
