@@ -79,6 +79,29 @@ export interface OpenDialogOptions {
 
 export interface NotificationOptions { title: string; body?: string; icon?: string }
 
+export type ResourceId = number;
+export type MenuKind = 'Menu' | 'Submenu' | 'MenuItem' | 'Check' | 'Icon' | 'Predefined';
+export type PredefinedItem =
+  | 'Separator' | 'About' | 'Hide' | 'Quit' | 'Undo' | 'Redo' | 'Cut' | 'Copy' | 'Paste' | 'SelectAll'
+  | 'Minimize' | 'CloseWindow';
+export interface MenuOptions {
+  id?: string;
+  text?: string;
+  enabled?: boolean;
+  /** Check items. */
+  checked?: boolean;
+  /** MenuItem, Check and Icon items, as "CmdOrCtrl+Shift+O". */
+  accelerator?: string;
+  /** Icon items: an image id. */
+  icon?: ResourceId;
+  /** Predefined items: which one. */
+  item?: PredefinedItem;
+  /** Menu and Submenu: item ids. */
+  items?: ResourceId[];
+}
+/** An item as the list calls return it; `rid` is the page's to close. */
+export interface MenuEntry { rid: ResourceId; kind: MenuKind; id: string }
+
 export interface GlobalApi {
   invoke: Core['invoke'];
   event: Pick<Core, 'listen' | 'once' | 'emit' | 'emitTo'>;
@@ -106,6 +129,45 @@ export interface GlobalApi {
     extname(path: string): Promise<string>;
     isAbsolute(path: string): Promise<boolean>;
     directory(name: DirectoryName, path?: string): Promise<string>;
+  };
+  resources: {
+    close(rid: ResourceId): Promise<null>;
+  };
+  image: {
+    new(rgba: ArrayLike<number>, width: number, height: number): Promise<ResourceId>;
+    fromBytes(bytes: ArrayLike<number>): Promise<ResourceId>;
+    fromPath(path: string): Promise<ResourceId>;
+    rgba(rid: ResourceId): Promise<number[]>;
+    size(rid: ResourceId): Promise<Size>;
+  };
+  menu: {
+    new(kind: MenuKind, options?: MenuOptions): Promise<[ResourceId, string]>;
+    createDefault(): Promise<[ResourceId, string]>;
+    append(rid: ResourceId, items: ResourceId[]): Promise<null>;
+    prepend(rid: ResourceId, items: ResourceId[]): Promise<null>;
+    insert(rid: ResourceId, items: ResourceId[], position: number): Promise<null>;
+    remove(rid: ResourceId, item: ResourceId): Promise<null>;
+    removeAt(rid: ResourceId, position: number): Promise<MenuEntry | null>;
+    items(rid: ResourceId): Promise<MenuEntry[]>;
+    get(rid: ResourceId, id: string): Promise<MenuEntry | null>;
+    text(rid: ResourceId): Promise<string>;
+    setText(rid: ResourceId, text: string): Promise<null>;
+    isEnabled(rid: ResourceId): Promise<boolean>;
+    setEnabled(rid: ResourceId, enabled: boolean): Promise<null>;
+    isChecked(rid: ResourceId): Promise<boolean>;
+    setChecked(rid: ResourceId, checked: boolean): Promise<null>;
+    setAccelerator(rid: ResourceId, accelerator: string | null): Promise<null>;
+    setIcon(rid: ResourceId, icon: ResourceId | null): Promise<null>;
+    popup(rid: ResourceId, at?: Position, window?: string): Promise<null>;
+    setAsAppMenu(rid: ResourceId): Promise<null>;
+    /** On Linux the same as setAsAppMenu: every window shows the one application menu. */
+    setAsWindowMenu(rid: ResourceId, window?: string): Promise<null>;
+    /** Not supported on Linux: always rejects. */
+    setAsHelpMenuForNSApp(rid: ResourceId): Promise<never>;
+    /** Not supported on Linux: always rejects. */
+    setAsWindowsMenuForNSApp(rid: ResourceId): Promise<never>;
+    /** The page's own items, when chosen ("webshell://menu-event"): the handler gets the id. */
+    onActivated(handler: (id: string) => void): Promise<Unlisten>;
   };
   dialog: {
     open(options?: OpenDialogOptions & { multiple?: false }): Promise<string | null>;

@@ -44,6 +44,30 @@ const calls = {
   setTitle: () => window.webshell.window.setTitle('x'),
   channels: () => window.webshell.notification.channels(),
   join: () => window.webshell.path.join('/a', 'b/', '../c'),
+  image: async () => {
+    const rid = await window.webshell.image.new([1, 2, 3, 4, 5, 6, 7, 8], 2, 1);
+    const answer = [await window.webshell.image.size(rid), await window.webshell.image.rgba(rid)];
+    await window.webshell.resources.close(rid);
+    return answer;
+  },
+  closedTwice: async () => {
+    const rid = await window.webshell.image.new([0, 0, 0, 0], 1, 1);
+    await window.webshell.resources.close(rid);
+    return window.webshell.resources.close(rid).then(() => false, (e) => String(e).startsWith('there is no resource'));
+  },
+  menu: async () => {
+    const m = window.webshell.menu;
+    const [item] = await m.new('Check', {id: 'wrap', text: 'Wrap', checked: true});
+    const [sub] = await m.new('Submenu', {text: 'View', items: [item]});
+    const [menu] = await m.new('Menu', {items: [sub]});
+    await m.setAsAppMenu(menu);
+    await m.setText(item, 'Wrap lines');
+    // A context menu is a window of its own to the display server: only when nothing
+    // else is asked of the window afterwards.
+    if (!location.search) await m.popup(sub, {x: 40, y: 40});
+    return [(await m.items(sub)).map((e) => e.id), await m.text(item), await m.isChecked(item)];
+  },
+  helpMenu: () => window.webshell.menu.setAsHelpMenuForNSApp(1),
 };
 addEventListener('load', async () => {
   const results = {};
@@ -97,6 +121,12 @@ TEST_F(ServicesE2E, ATableOfCallsFromThePage) {
       {"webviewSize", {{"ok", true}, {"value", {{"width", 1200}, {"height", 820}}}}},
       {"visible", {{"ok", true}, {"value", true}}},
       {"join", {{"ok", true}, {"value", "/a/c"}}},
+      {"image",
+       {{"ok", true},
+        {"value", json::array({json{{"width", 2}, {"height", 1}}, json::array({1, 2, 3, 4, 5, 6, 7, 8})})}}},
+      {"closedTwice", {{"ok", true}, {"value", true}}},
+      {"menu", {{"ok", true}, {"value", json::array({json::array({"wrap"}), "Wrap lines", true})}}},
+      {"helpMenu", {{"ok", false}, {"error", "menu.set_as_help_menu_for_nsapp is not supported on Linux"}}},
   };
   for (const auto& [name, answer] : expected) EXPECT_EQ(results[name], answer) << name;
 }

@@ -78,6 +78,41 @@
       isAbsolute: (path) => call('plugin:path|is_absolute', { path }),
       directory: (directory, path) => call('plugin:path|resolve_directory', { directory, path: path ?? null }),
     }),
+    // Images and menus live on the native side under resource ids until closed.
+    resources: Object.freeze({ close: (rid) => call('plugin:resources|close', { rid }) }),
+    image: Object.freeze({
+      new: (rgba, width, height) => call('plugin:image|new', { rgba: Array.from(rgba), width, height }),
+      fromBytes: (bytes) => call('plugin:image|from_bytes', { bytes: Array.from(bytes) }),
+      fromPath: (path) => call('plugin:image|from_path', { path }),
+      rgba: (rid) => call('plugin:image|rgba', { rid }),
+      size: (rid) => call('plugin:image|size', { rid }),
+    }),
+    menu: Object.freeze({
+      new: (kind, options) => call('plugin:menu|new', { kind, options: options ?? {} }),
+      createDefault: () => call('plugin:menu|create_default'),
+      append: (rid, items) => call('plugin:menu|append', { rid, items }),
+      prepend: (rid, items) => call('plugin:menu|prepend', { rid, items }),
+      insert: (rid, items, position) => call('plugin:menu|insert', { rid, items, position }),
+      remove: (rid, item) => call('plugin:menu|remove', { rid, item }),
+      removeAt: (rid, position) => call('plugin:menu|remove_at', { rid, position }),
+      items: (rid) => call('plugin:menu|items', { rid }),
+      get: (rid, id) => call('plugin:menu|get', { rid, id }),
+      text: (rid) => call('plugin:menu|text', { rid }),
+      setText: (rid, text) => call('plugin:menu|set_text', { rid, text }),
+      isEnabled: (rid) => call('plugin:menu|is_enabled', { rid }),
+      setEnabled: (rid, enabled) => call('plugin:menu|set_enabled', { rid, enabled }),
+      isChecked: (rid) => call('plugin:menu|is_checked', { rid }),
+      setChecked: (rid, checked) => call('plugin:menu|set_checked', { rid, checked }),
+      setAccelerator: (rid, accelerator) => call('plugin:menu|set_accelerator', { rid, accelerator: accelerator ?? null }),
+      setIcon: (rid, icon) => call('plugin:menu|set_icon', { rid, icon: icon ?? null }),
+      popup: (rid, at, window) => call('plugin:menu|popup', { rid, at: at ?? null, window: window ?? null }),
+      setAsAppMenu: (rid) => call('plugin:menu|set_as_app_menu', { rid }),
+      setAsWindowMenu: (rid, window) => call('plugin:menu|set_as_window_menu', { rid, window: window ?? null }),
+      setAsHelpMenuForNSApp: (rid) => call('plugin:menu|set_as_help_menu_for_nsapp', { rid }),
+      setAsWindowsMenuForNSApp: (rid) => call('plugin:menu|set_as_windows_menu_for_nsapp', { rid }),
+      // The page's own items, when chosen: the handler gets the item's id.
+      onActivated: (handler) => shell.listen('webshell://menu-event', ({ payload }) => handler(payload)),
+    }),
   };
   Object.defineProperty(window, 'webshell', { value: api, enumerable: false });
 })();

@@ -18,7 +18,8 @@ bool AppHandle::emit(std::string_view event, const nlohmann::json& payload) cons
   return runtime_->emit(event, payload, std::nullopt);
 }
 
-bool AppHandle::emit_to(std::string_view target, std::string_view event, const nlohmann::json& payload) const {
+bool AppHandle::emit_to(std::string_view target, std::string_view event,
+                        const nlohmann::json& payload) const {
   return runtime_->emit(event, payload, target);
 }
 
@@ -48,6 +49,10 @@ void AppHandle::exit(int code) const {
 
 const AppContext& AppHandle::context() const {
   return runtime_->context();
+}
+
+std::size_t AppHandle::resource_count() const {
+  return runtime_->resource_count();
 }
 
 const std::vector<std::shared_ptr<Facility>>& AppHandle::facilities() const {

@@ -64,6 +64,9 @@ class AppHandle final : public EventSink {
 
   const AppContext& context() const;
 
+  // Main thread only. How many objects the pages made (images, menus) are still open.
+  std::size_t resource_count() const;
+
   // The registered facility of type F, if there is one.
   template <class F>
   std::shared_ptr<F> facility() const {

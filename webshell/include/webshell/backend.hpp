@@ -5,6 +5,7 @@
 // tests use a headless one.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,10 @@ class NativeWindow {
   // The web view's area inside the window, in logical pixels from the window's corner.
   virtual Result<Rect> webview_bounds() const = 0;
   virtual Status toggle_inspector() = 0;  // the engine's developer tools, or closes them
+  // Shows `items` as a context menu over the web view, pointing at `at` (logical pixels
+  // from the web view's corner; its middle when not given). Activations are reported as
+  // those of the application menu.
+  virtual Status popup_menu(const std::vector<MenuItem>& items, std::optional<Position> at) = 0;
 
   // Runs `script` in the bridge's private script world of the top frame.
   virtual void run_bridge_script(const std::string& script) = 0;

@@ -26,8 +26,9 @@ GtkWidget* controls_box(GMenuModel* menu, GtkMenuButton** button_out) {
 }  // namespace
 
 std::shared_ptr<GtkNativeWindow> GtkNativeWindow::create(GtkApplication* app, BackendHost& host,
-                                                         const WindowOptions& options, GMenuModel* menu) {
-  std::shared_ptr<GtkNativeWindow> window(new GtkNativeWindow(host, options.label));
+                                                         const WindowOptions& options, GMenuModel* menu,
+                                                         MenuBinding& popup_menus) {
+  std::shared_ptr<GtkNativeWindow> window(new GtkNativeWindow(host, options.label, popup_menus));
   window->build(app, options, menu);
   return window;
 }
@@ -171,6 +172,31 @@ Status GtkNativeWindow::toggle_maximize() {
 
 void GtkNativeWindow::run_bridge_script(const std::string& script) {
   if (view_ != nullptr) run_in_bridge_world(view_, script);
+}
+
+Status GtkNativeWindow::popup_menu(const std::vector<MenuItem>& items, std::optional<Position> at) {
+  if (Status s = alive(); !s.ok()) return s;
+  if (Status s = popup_menus_.bind_items(items, host_.context().package.name); !s.ok()) return s;
+  GtkWidget* popover = gtk_popover_menu_new_from_model(popup_menus_.model());
+  gtk_widget_set_parent(popover, GTK_WIDGET(view_));
+  gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
+  const Position point = at.value_or(
+      Position{gtk_widget_get_width(GTK_WIDGET(view_)) / 2, gtk_widget_get_height(GTK_WIDGET(view_)) / 2});
+  const GdkRectangle rect{point.x, point.y, 1, 1};
+  gtk_popover_set_pointing_to(GTK_POPOVER(popover), &rect);
+  // A closed context menu is of no more use; it goes once the activation it ran is over.
+  g_signal_connect(popover, "closed", G_CALLBACK(+[](GtkPopover* closed, gpointer) {
+                     g_idle_add_full(
+                         G_PRIORITY_DEFAULT_IDLE,
+                         +[](gpointer widget) -> gboolean {
+                           gtk_widget_unparent(GTK_WIDGET(widget));
+                           return G_SOURCE_REMOVE;
+                         },
+                         g_object_ref(closed), g_object_unref);
+                   }),
+                   nullptr);
+  gtk_popover_popup(GTK_POPOVER(popover));
+  return {};
 }
 
 void GtkNativeWindow::set_menu(GMenuModel* menu) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "gtk_bridge.hpp"
+#include "gtk_menu.hpp"
 
 #include "webshell/backend.hpp"
 
@@ -18,7 +19,8 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
  public:
   // Builds the widgets and starts loading; the window is shown if the options say so.
   static std::shared_ptr<GtkNativeWindow> create(GtkApplication* app, BackendHost& host,
-                                                 const WindowOptions& options, GMenuModel* menu);
+                                                 const WindowOptions& options, GMenuModel* menu,
+                                                 MenuBinding& popup_menus);
   ~GtkNativeWindow() override;
 
   const std::string& label() const override { return label_; }
@@ -34,6 +36,7 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   Result<MonitorLayout> monitors() const override;
   Result<Rect> webview_bounds() const override;
   Status toggle_inspector() override;
+  Status popup_menu(const std::vector<MenuItem>& items, std::optional<Position> at) override;
   void run_bridge_script(const std::string& script) override;
 
   void set_menu(GMenuModel* menu);
@@ -44,7 +47,8 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   void destroy();
 
  private:
-  GtkNativeWindow(BackendHost& host, std::string label) : host_(host), label_(std::move(label)) {}
+  GtkNativeWindow(BackendHost& host, std::string label, MenuBinding& popup_menus)
+      : host_(host), label_(std::move(label)), popup_menus_(popup_menus) {}
   void build(GtkApplication* app, const WindowOptions& options, GMenuModel* menu);
   Status alive() const;
 
@@ -54,6 +58,7 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
 
   BackendHost& host_;
   std::string label_;
+  MenuBinding& popup_menus_;  // the backend's, which outlives its windows
   bool overlay_ = false;
   bool quiet_ = false;
   GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list until destroyed

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "services/path_logic.hpp"
+#include "webshell/image.hpp"
 #include "webshell/result.hpp"
 
 // Desktop services the facilities use. Declared here without toolkit types; the platform
@@ -49,5 +51,8 @@ struct OpenDialog {
 // chosen paths, or nothing when the user cancelled.
 void choose_files(const OpenDialog& dialog,
                   std::function<void(std::optional<std::vector<std::string>>)> done);
+
+// Decodes a PNG or JPEG file's bytes (or any format the toolkit's image loaders know).
+Result<Image> decode_image(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace webshell::platform

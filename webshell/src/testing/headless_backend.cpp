@@ -48,6 +48,12 @@ Status HeadlessWindow::toggle_inspector() {
   return {};
 }
 
+Status HeadlessWindow::popup_menu(const std::vector<MenuItem>& items, std::optional<Position> at) {
+  if (Status s = record("popup_menu", std::nullopt); !s.ok()) return s;
+  popups.emplace_back(items, at);
+  return {};
+}
+
 Result<WindowState> HeadlessWindow::state() const {
   if (destroyed) return Error{"the window \"" + options.label + "\" has been destroyed"};
   WindowState s = state_record;

@@ -34,6 +34,7 @@ class HeadlessWindow final : public NativeWindow {
   Result<MonitorLayout> monitors() const override { return screens; }
   Result<Rect> webview_bounds() const override { return Rect{{}, state_record.inner_size}; }
   Status toggle_inspector() override;
+  Status popup_menu(const std::vector<MenuItem>& items, std::optional<Position> at) override;
   void run_bridge_script(const std::string& script) override { bridge_scripts.push_back(script); }
 
   WindowOptions options;
@@ -47,6 +48,7 @@ class HeadlessWindow final : public NativeWindow {
   std::vector<std::string> calls;           // every operation asked for, in order, failed ones too
   std::set<std::string> failing;            // operations that fail, by the names used in `calls`
   std::vector<std::string> bridge_scripts;  // run in the bridge's world, in order
+  std::vector<std::pair<std::vector<MenuItem>, std::optional<Position>>> popups;  // in order
 
  private:
   Status record(const std::string& op, std::optional<bool> visible_after);
