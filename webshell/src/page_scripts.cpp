@@ -2,6 +2,7 @@
 
 #include "js/bridge_world_js.hpp"
 #include "js/core_js.hpp"
+#include "js/deep_link_js.hpp"
 #include "js/dialogs_js.hpp"
 #include "js/drag_regions_js.hpp"
 #include "js/notification_js.hpp"
@@ -26,6 +27,9 @@ std::string core_script() {
 }
 std::string drag_regions_script() {
   return text(js::drag_regions, js::drag_regions_size);
+}
+std::string deep_link_script() {
+  return text(js::deep_link, js::deep_link_size);
 }
 std::string opener_links_script() {
   return text(js::opener_links, js::opener_links_size);

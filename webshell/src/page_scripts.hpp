@@ -10,6 +10,7 @@ namespace webshell::detail {
 std::string bridge_world_script();  // the bridge's private world
 std::string core_script();          // window.__WEBSHELL__
 std::string drag_regions_script();
+std::string deep_link_script();  // window.__WEBSHELL_DEEP_LINK__
 std::string opener_links_script();
 std::string dialogs_script();
 std::string notification_script();

@@ -28,8 +28,9 @@ GtkWidget* controls_box(GMenuModel* menu, GtkMenuButton** button_out) {
 }  // namespace
 
 std::shared_ptr<GtkNativeWindow> GtkNativeWindow::create(GtkApplication* app, BackendHost& host,
-                                                         const WindowOptions& options, GMenuModel* menu) {
-  std::shared_ptr<GtkNativeWindow> window(new GtkNativeWindow(host, options.label));
+                                                         const WindowOptions& options, GMenuModel* menu,
+                                                         const std::string& activation_token) {
+  std::shared_ptr<GtkNativeWindow> window(new GtkNativeWindow(host, options.label, activation_token));
   window->build(app, options, menu);
   return window;
 }
@@ -112,9 +113,20 @@ Status GtkNativeWindow::hide() {
   return {};
 }
 
+bool GtkNativeWindow::is_visible() const {
+  return window_ != nullptr && gtk_widget_get_visible(GTK_WIDGET(window_));
+}
+
+void GtkNativeWindow::present() {
+  // Desktops let a window take the focus from another application's only with the token of
+  // the launch that asked for it (the window manager's focus-stealing rules).
+  if (!activation_token_.empty()) gtk_window_set_startup_id(window_, activation_token_.c_str());
+  gtk_window_present(window_);
+}
+
 Status GtkNativeWindow::show() {
   if (Status s = alive(); !s.ok()) return s;
-  gtk_window_present(window_);
+  present();
   return {};
 }
 
@@ -125,7 +137,7 @@ Status GtkNativeWindow::focus() {
   if (surface != nullptr && GDK_IS_TOPLEVEL(surface) &&
       (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED) != 0)
     return {};
-  gtk_window_present(window_);
+  present();
   return {};
 }
 
@@ -152,7 +164,8 @@ Status GtkNativeWindow::inset_controls(double x, double y) {
 Status GtkNativeWindow::start_dragging() {
   if (Status s = alive(); !s.ok()) return s;
   GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_));
-  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(window_))));
+  GdkDevice* pointer =
+      gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(window_))));
   if (surface == nullptr || !GDK_IS_TOPLEVEL(surface) || pointer == nullptr)
     return Error{"the window \"" + label_ + "\" cannot be moved now"};
   double x = 0, y = 0;
@@ -163,8 +176,10 @@ Status GtkNativeWindow::start_dragging() {
 
 Status GtkNativeWindow::toggle_maximize() {
   if (Status s = alive(); !s.ok()) return s;
-  if (gtk_window_is_maximized(window_)) gtk_window_unmaximize(window_);
-  else gtk_window_maximize(window_);
+  if (gtk_window_is_maximized(window_))
+    gtk_window_unmaximize(window_);
+  else
+    gtk_window_maximize(window_);
   return {};
 }
 
