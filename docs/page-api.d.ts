@@ -169,6 +169,13 @@ export interface GlobalApi {
     /** The page's own items, when chosen ("webshell://menu-event"): the handler gets the id. */
     onActivated(handler: (id: string) => void): Promise<Unlisten>;
   };
+  deepLink: {
+    /** The links of the latest request (vedurudovor: links the shell was started with or
+     * given by a later copy), or null before the first. */
+    getCurrent(): Promise<string[] | null>;
+    /** Every later request ("deep-link://new-url"): the handler gets its links. */
+    onOpenUrl(handler: (urls: string[]) => void): Promise<Unlisten>;
+  };
   dialog: {
     open(options?: OpenDialogOptions & { multiple?: false }): Promise<string | null>;
     open(options: OpenDialogOptions & { multiple: true }): Promise<string[] | null>;

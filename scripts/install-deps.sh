@@ -14,6 +14,8 @@ packages=(
   # headless runs of the real program: X server, window manager, private session bus, input,
   # window properties, screenshots
   xvfb xauth openbox dbus dbus-x11 xdotool x11-utils imagemagick
+  # the Debian package and the check that the desktop hands links to the installed shell
+  dpkg-dev desktop-file-utils xdg-utils
 )
 
 missing=()

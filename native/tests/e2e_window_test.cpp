@@ -159,17 +159,6 @@ TEST_F(WindowE2E, ASignedInUserIsStillSignedInAfterARestart) {
   std::filesystem::remove_all(home, ignored);
 }
 
-TEST_F(WindowE2E, ASecondCopyDoesNotDisturbTheFirst) {
-  // One running copy is a later matter; until then two copies simply run side by side.
-  start();
-  std::size_t before = server.requests().size();
-  ShellProcess second(
-      std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", "http://localhost:3000/dashboard"}});
-  EXPECT_TRUE(server.wait_for([](const RecordedRequest& r) { return is(r, "load"); }, 30s, before));
-  EXPECT_TRUE(shell->running());
-  EXPECT_TRUE(second.running());
-}
-
 TEST(StartupE2E, WithoutADisplayTheBuildFails) {
   ShellProcess shell(std::map<std::string, std::string>{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
   std::optional<int> status = shell.wait_exit(30s);

@@ -2,6 +2,7 @@
 
 #include "js/bridge_world_js.hpp"
 #include "js/core_js.hpp"
+#include "js/deep_link_api_js.hpp"
 #include "js/dialog_api_js.hpp"
 #include "js/dialogs_js.hpp"
 #include "js/drag_regions_js.hpp"
@@ -44,6 +45,9 @@ std::string notification_script() {
 
 std::string global_api_script() {
   return text(js::global_api, js::global_api_size);
+}
+std::string deep_link_api_script() {
+  return text(js::deep_link_api, js::deep_link_api_size);
 }
 std::string dialog_api_script() {
   return text(js::dialog_api, js::dialog_api_size);

@@ -16,6 +16,7 @@ std::string notification_script();
 std::string os_facts_script(const nlohmann::json& facts);  // window.__WEBSHELL_OS__
 // The global script interface, window.webshell, and the facilities' objects in it.
 std::string global_api_script();
+std::string deep_link_api_script();
 std::string dialog_api_script();
 std::string notification_api_script();
 std::string opener_api_script();

@@ -157,6 +157,34 @@ const std::string& Runtime::bridge_world_script() const {
   return script;
 }
 
+InstanceClaim Runtime::claim_instance(std::function<void(const AppHandle&, Launch)> on_hand_over) {
+  // The backend keeps the sink for as long as it listens: it holds the runtime weakly.
+  std::weak_ptr<Runtime> self = weak_from_this();
+  return backend_->claim_instance(context_.config.identity.identifier,
+                                  [self, on_hand_over = std::move(on_hand_over)](Launch launch) {
+                                    if (auto rt = self.lock()) on_hand_over(rt->handle(), std::move(launch));
+                                  });
+}
+
+bool Runtime::raise(RunEvent event) {
+  std::weak_ptr<Runtime> self = weak_from_this();
+  return post([self, event = std::move(event)]() mutable {
+    auto rt = self.lock();
+    if (!rt) return;
+    if (auto* reopen = std::get_if<Reopen>(&event)) reopen->has_visible_windows = rt->any_window_visible();
+    rt->run_event(event);
+  });
+}
+
+bool Runtime::any_window_visible() {
+  std::lock_guard lock(windows_mutex_);
+  for (const auto& [label, window] : windows_) {
+    Result<WindowState> state = window->state();
+    if (state.ok() && state.value().visible) return true;
+  }
+  return false;
+}
+
 void Runtime::quit(int code) {
   if (on_main_thread()) {
     backend_->quit(code);

@@ -38,7 +38,7 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   [[noreturn]] void run(RunHandler handler);
 
   bool on_main_thread() const { return std::this_thread::get_id() == main_thread_.load(); }
-  bool post(std::function<void()> work) { return queue_.post(std::move(work)); }
+  bool post(std::function<void()> work) override { return queue_.post(std::move(work)); }
 
   std::optional<Window> find_window(std::string_view label);
   std::vector<Window> all_windows();
@@ -50,6 +50,16 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   Listeners& listeners() { return listeners_; }
   void quit(int code);
   const std::vector<std::shared_ptr<Facility>>& facilities() const { return assembly_.facilities; }
+
+  // The platform's side of the single running copy and of deep links, for the facilities.
+  Launch launch() const { return backend_->launch(); }
+  // Claims the running copy for the application's identifier; each later copy's launch goes
+  // to `on_hand_over` on the backend's thread, with a handle to this application.
+  InstanceClaim claim_instance(std::function<void(const AppHandle&, Launch)> on_hand_over);
+  // Raises a run event the way the platform does: on the main thread, after the work queued
+  // there already, through the facilities and then the program's handler. A reopen event
+  // gets its has-visible-windows flag from the windows as they are then.
+  bool raise(RunEvent event);
 
   // BackendHost
   const AppContext& context() const override { return context_; }
@@ -66,6 +76,7 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
  private:
   AppHandle handle() { return AppHandle(shared_from_this()); }
   Status on_main_thread_only(std::string_view what) const;
+  bool any_window_visible();
   Status install_menu(const Menu& menu);
   void deliver_to_pages(std::string_view event, const nlohmann::json& payload,
                         std::optional<std::string_view> target);
@@ -84,6 +95,11 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   std::vector<std::string> page_scripts_;
   std::mutex windows_mutex_;
   std::map<std::string, std::shared_ptr<NativeWindow>, std::less<>> windows_;
+};
+
+// The shell's own facilities reach the runtime behind a handle through this.
+struct HandleAccess {
+  static Runtime& runtime(const AppHandle& app) { return *app.runtime_; }
 };
 
 }  // namespace webshell::detail

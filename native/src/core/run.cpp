@@ -5,10 +5,13 @@
 
 #include "config/packaged_assets.hpp"
 #include "core/lifecycle.hpp"
+#include "core/second_instance.hpp"
+#include "webshell/deep_link.hpp"
 #include "webshell/dialog.hpp"
 #include "webshell/notification.hpp"
 #include "webshell/opener.hpp"
 #include "webshell/os_facts.hpp"
+#include "webshell/single_instance.hpp"
 #include "webshell/title_bar.hpp"
 #include "window/menu_events.hpp"
 
@@ -20,7 +23,9 @@ webshell::AppBuilder assemble(webshell::SetupStep setup) {
       .facility(std::make_shared<webshell::Dialog>())
       .facility(std::make_shared<webshell::Notifications>())
       .facility(std::make_shared<webshell::OsInfo>())
+      .facility(std::make_shared<webshell::DeepLink>())
       .facility(std::make_shared<webshell::TitleBar>())
+      .facility(std::make_shared<webshell::SingleInstance>(handle_second_instance))
       .setup(std::move(setup))
       .on_menu_event(handle_menu_event)
       .on_window_event(handle_window_event);

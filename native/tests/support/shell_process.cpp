@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,7 +45,8 @@ int decode(int status) {
 
 }  // namespace
 
-ShellProcess::ShellProcess(const std::map<std::string, std::string>& env, std::string home)
+ShellProcess::ShellProcess(const std::map<std::string, std::string>& env, std::string home,
+                           const std::vector<std::string>& args)
     : dir_(std::move(home)) {
   if (dir_.empty()) {
     char dir_template[] = "/tmp/velq-e2e-XXXXXX";
@@ -67,6 +69,9 @@ ShellProcess::ShellProcess(const std::map<std::string, std::string>& env, std::s
   vars["XDG_CONFIG_HOME"] = dir_ + "/config";
   vars["GSK_RENDERER"] = "cairo";
   vars["WEBKIT_DISABLE_DMABUF_RENDERER"] = "1";
+  std::string runtime = dir_ + "/runtime";
+  ::mkdir(runtime.c_str(), 0700);
+  vars["XDG_RUNTIME_DIR"] = runtime;
   for (const auto& [key, value] : env) {
     if (value.empty())
       vars.erase(key);
@@ -85,8 +90,12 @@ ShellProcess::ShellProcess(const std::map<std::string, std::string>& env, std::s
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   std::string program = VELQ_DESKTOP_BINARY;
-  char* argv[] = {program.data(), nullptr};
-  int rc = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data());
+  std::vector<std::string> words{program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  int rc = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + program);
 }
@@ -117,6 +126,12 @@ std::optional<int> ShellProcess::wait_exit(std::chrono::milliseconds timeout) {
 
 bool ShellProcess::running() {
   return !wait_exit(std::chrono::milliseconds(0));
+}
+
+void ShellProcess::kill_now() {
+  if (!running()) return;
+  ::kill(pid_, SIGKILL);
+  (void)wait_exit(std::chrono::seconds(5));
 }
 
 std::string ShellProcess::stderr_text() const {
@@ -150,6 +165,35 @@ std::optional<Geometry> window_geometry(const std::string& window) {
 
 bool send_keys(const std::string& window, const std::string& keys) {
   return capture("xdotool windowfocus --sync " + window + " key --clearmodifiers " + keys).has_value();
+}
+
+std::size_t visible_window_count() {
+  auto out = capture("xdotool search --onlyvisible --name '^Orvantis$'");
+  if (!out) return 0;
+  std::size_t lines = 0;
+  for (char c : *out) lines += c == '\n' ? 1u : 0u;
+  return lines;
+}
+
+std::optional<std::string> active_window() {
+  auto out = capture("xdotool getactivewindow");
+  if (!out || out->empty()) return std::nullopt;
+  return out->substr(0, out->find('\n'));
+}
+
+Spawned::Spawned(const std::vector<std::string>& argv) {
+  std::vector<std::string> words = argv;
+  std::vector<char*> pointers;
+  for (auto& word : words) pointers.push_back(word.data());
+  pointers.push_back(nullptr);
+  if (::posix_spawnp(&pid_, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0)
+    throw std::runtime_error("cannot start " + argv.at(0));
+}
+
+Spawned::~Spawned() {
+  ::kill(pid_, SIGTERM);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
 }
 
 bool activate_window(const std::string& window) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace orvantis::testing {
 
@@ -16,8 +17,11 @@ class ShellProcess {
  public:
   // `env` entries are set (an empty value removes the variable). The software renderers are
   // chosen because the test display has no GPU. The home folder (and with it the website
-  // data) is `home`, or a fresh one removed at the end when `home` is empty.
-  explicit ShellProcess(const std::map<std::string, std::string>& env, std::string home = "");
+  // data) is `home`, or a fresh one removed at the end when `home` is empty. The runtime
+  // folder, where the running copy listens, is the home's own unless `env` names one, so
+  // that copies meet only when a test wants them to. `args` follow the program's path.
+  explicit ShellProcess(const std::map<std::string, std::string>& env, std::string home = "",
+                        const std::vector<std::string>& args = {});
   ~ShellProcess();  // ends the program if it still runs
   ShellProcess(const ShellProcess&) = delete;
   ShellProcess& operator=(const ShellProcess&) = delete;
@@ -27,6 +31,8 @@ class ShellProcess {
   std::optional<int> wait_exit(std::chrono::milliseconds timeout);
   bool running();
   std::string stderr_text() const;
+  // Ends the program at once, as a crash would, leaving behind whatever it had made.
+  void kill_now();
 
  private:
   pid_t pid_ = -1;
@@ -47,9 +53,25 @@ bool window_visible();
 std::optional<Geometry> window_geometry(const std::string& window);
 // Gives `window` the keyboard focus and types `keys` (xdotool notation, such as "ctrl+w").
 bool send_keys(const std::string& window, const std::string& keys);
+// How many top-level windows titled "Orvantis" are on the screen now.
+std::size_t visible_window_count();
+// The window that has the focus, as xdotool names it.
+std::optional<std::string> active_window();
 // Asks the window manager to bring `window` back and give it the focus.
 bool activate_window(const std::string& window);
 bool resize_window(const std::string& window, int width, int height);
+
+// Another program on the display (such as a window to take the focus), ended with the test.
+class Spawned {
+ public:
+  explicit Spawned(const std::vector<std::string>& argv);
+  ~Spawned();
+  Spawned(const Spawned&) = delete;
+  Spawned& operator=(const Spawned&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
 
 // Waits until `condition` holds, checking every 100 ms, at most `timeout`.
 template <class Condition>

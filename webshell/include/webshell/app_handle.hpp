@@ -21,7 +21,8 @@ namespace webshell {
 
 namespace detail {
 class Runtime;
-}
+struct HandleAccess;
+}  // namespace detail
 
 using ListenerId = std::uint64_t;
 using EventListener = std::function<void(const nlohmann::json& payload)>;
@@ -76,6 +77,7 @@ class AppHandle final : public EventSink {
   }
 
  private:
+  friend struct detail::HandleAccess;
   const std::vector<std::shared_ptr<Facility>>& facilities() const;
 
   std::shared_ptr<detail::Runtime> runtime_;

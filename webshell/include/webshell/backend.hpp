@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "webshell/config.hpp"
+#include "webshell/launch.hpp"
 #include "webshell/menu.hpp"
 #include "webshell/result.hpp"
 #include "webshell/run_event.hpp"
@@ -62,6 +63,9 @@ class BackendHost {
   virtual void window_event(const std::shared_ptr<NativeWindow>& window, const WindowEvent& event) = 0;
   virtual void menu_activated(std::string_view id) = 0;
   virtual void drain_posted_work() = 0;  // after wake()
+  // From any thread: runs `work` on the main thread, after what is queued there already.
+  // False once the run loop has ended.
+  virtual bool post(std::function<void()> work) = 0;
 
   // A page called a command: `message` as the bridge's private world sent it. The answer
   // is given on the main thread, now or later.
@@ -90,6 +94,13 @@ class Backend {
   virtual Status set_menu(const Menu& menu) = 0;
   // After the loop: every window destroyed, the toolkit let go.
   virtual void shut_down() = 0;
+
+  // How this process was started.
+  virtual Launch launch() const = 0;
+  // During the build, on the thread that builds: makes this process the one running copy of
+  // the application `identifier` names, whose later copies' launches then reach `sink`, or
+  // hands launch() to the copy that already runs. Copies of other identifiers never meet.
+  virtual InstanceClaim claim_instance(const std::string& identifier, HandOverSink sink) = 0;
 };
 
 // The platform's backend (GTK 4 and WebKitGTK on Linux).

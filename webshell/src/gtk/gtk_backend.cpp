@@ -2,7 +2,11 @@
 
 #include <webkit/webkit.h>
 
+#include <cstdlib>
+
 #include "about_dialog.hpp"
+#include "instance/instance_claim.hpp"
+#include "instance/process_launch.hpp"
 #include "local_scheme.hpp"
 
 namespace webshell {
@@ -73,10 +77,18 @@ Status GtkBackend::start(BackendHost& host) {
   // program: the identifier, so that every build of the application finds the same ones.
   g_set_prgname(ctx.config.identity.identifier.c_str());
   g_set_application_name(ctx.config.identity.product_name.c_str());
+  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+    const char* token = std::getenv(name);
+    if (token != nullptr && token[0] != '\0') {
+      own_activation_token_ = token;
+      break;
+    }
+  }
   if (!gtk_init_check()) return Error{"cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)"};
 
-  // One running copy is not this backend's business yet: a second copy must not find or
-  // disturb the first, so the application asks the session bus for nothing.
+  // The one running copy is found through claim_instance's socket, not the session bus: a
+  // later copy hands over its whole command line exactly as given, within bounded waits,
+  // with or without a session bus.
   app_ = gtk_application_new(ctx.config.identity.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
   g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
   auto activate = [this](const MenuItem& item) {
@@ -123,7 +135,7 @@ void GtkBackend::wake() {
 }
 
 Result<std::shared_ptr<NativeWindow>> GtkBackend::create_window(const WindowOptions& options) {
-  auto window = GtkNativeWindow::create(app_, *host_, options, menu_->model(), *popup_);
+  auto window = GtkNativeWindow::create(app_, *host_, options, menu_->model(), *popup_, activation_token_);
   std::erase_if(windows_, [](const auto& w) { return w.expired(); });
   windows_.push_back(window);
   return std::shared_ptr<NativeWindow>(window);
@@ -165,6 +177,7 @@ void GtkBackend::perform(const MenuItem& item) {
 }
 
 void GtkBackend::shut_down() {
+  instance_listener_.reset();
   for (const auto& weak : windows_) {
     if (auto w = weak.lock()) {
       w->go_quiet();
@@ -172,6 +185,28 @@ void GtkBackend::shut_down() {
     }
   }
   windows_.clear();
+}
+
+Launch GtkBackend::launch() const {
+  return detail::this_process_launch();
+}
+
+InstanceClaim GtkBackend::claim_instance(const std::string& identifier, HandOverSink sink) {
+  std::optional<std::string> folder = detail::instance_folder(identifier);
+  if (!folder) return InstanceClaim::alone;
+  Launch own = launch();
+  detail::HandOver message{std::move(own.args), std::move(own.cwd), own_activation_token_};
+  auto deliver = [this, sink = std::move(sink)](detail::HandOver later) {
+    // The token is in place on the main thread before the work the hand-over queues there,
+    // and gone after it.
+    const bool token = !later.activation_token.empty();
+    if (token) (void)host_->post([this, t = std::move(later.activation_token)] { activation_token_ = t; });
+    sink(Launch{std::move(later.args), std::move(later.cwd)});
+    if (token) (void)host_->post([this] { activation_token_.clear(); });
+  };
+  detail::ClaimOutcome outcome = detail::claim_running_copy(*folder, message, std::move(deliver));
+  instance_listener_ = std::move(outcome.listener);
+  return outcome.claim;
 }
 
 }  // namespace gtk

@@ -8,6 +8,7 @@
 
 #include "gtk_menu.hpp"
 #include "gtk_window.hpp"
+#include "instance/instance_listener.hpp"
 #include "webshell/backend.hpp"
 
 namespace webshell::gtk {
@@ -28,6 +29,8 @@ class GtkBackend final : public Backend {
   Result<std::shared_ptr<NativeWindow>> create_window(const WindowOptions& options) override;
   Status set_menu(const Menu& menu) override;
   void shut_down() override;
+  Launch launch() const override;
+  InstanceClaim claim_instance(const std::string& identifier, HandOverSink sink) override;
 
  private:
   static void on_activate(GApplication* app, gpointer self);
@@ -41,6 +44,13 @@ class GtkBackend final : public Backend {
   std::vector<std::weak_ptr<GtkNativeWindow>> windows_;
   bool started_ = false;
   int exit_code_ = 0;
+  // The desktop's token for this process's own launch, kept before the toolkit takes it
+  // from the environment; sent along when this copy hands over.
+  std::string own_activation_token_;
+  // Main thread only: the token of the later copy's launch being handled.
+  std::string activation_token_;
+  // Last: the listener's thread uses the members above until it is stopped.
+  std::unique_ptr<detail::InstanceListener> instance_listener_;
 };
 
 }  // namespace webshell::gtk

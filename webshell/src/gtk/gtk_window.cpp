@@ -27,8 +27,10 @@ GtkWidget* controls_box(GMenuModel* menu, GtkMenuButton** button_out) {
 
 std::shared_ptr<GtkNativeWindow> GtkNativeWindow::create(GtkApplication* app, BackendHost& host,
                                                          const WindowOptions& options, GMenuModel* menu,
-                                                         MenuBinding& popup_menus) {
-  std::shared_ptr<GtkNativeWindow> window(new GtkNativeWindow(host, options.label, popup_menus));
+                                                         MenuBinding& popup_menus,
+                                                         const std::string& activation_token) {
+  std::shared_ptr<GtkNativeWindow> window(
+      new GtkNativeWindow(host, options.label, popup_menus, activation_token));
   window->build(app, options, menu);
   return window;
 }
@@ -111,9 +113,16 @@ Status GtkNativeWindow::hide() {
   return {};
 }
 
+void GtkNativeWindow::present() {
+  // Desktops let a window take the focus from another application's only with the token of
+  // the launch that asked for it (the window manager's focus-stealing rules).
+  if (!activation_token_.empty()) gtk_window_set_startup_id(window_, activation_token_.c_str());
+  gtk_window_present(window_);
+}
+
 Status GtkNativeWindow::show() {
   if (Status s = alive(); !s.ok()) return s;
-  gtk_window_present(window_);
+  present();
   return {};
 }
 
@@ -124,7 +133,7 @@ Status GtkNativeWindow::focus() {
   if (surface != nullptr && GDK_IS_TOPLEVEL(surface) &&
       (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED) != 0)
     return {};
-  gtk_window_present(window_);
+  present();
   return {};
 }
 

@@ -18,9 +18,12 @@ namespace webshell::gtk {
 class GtkNativeWindow final : public NativeWindow, public std::enable_shared_from_this<GtkNativeWindow> {
  public:
   // Builds the widgets and starts loading; the window is shown if the options say so.
+  // `activation_token` is the backend's: the desktop's token for the launch being handled,
+  // used whenever the window is brought forward (empty when none).
   static std::shared_ptr<GtkNativeWindow> create(GtkApplication* app, BackendHost& host,
                                                  const WindowOptions& options, GMenuModel* menu,
-                                                 MenuBinding& popup_menus);
+                                                 MenuBinding& popup_menus,
+                                                 const std::string& activation_token);
   ~GtkNativeWindow() override;
 
   const std::string& label() const override { return label_; }
@@ -47,10 +50,15 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   void destroy();
 
  private:
-  GtkNativeWindow(BackendHost& host, std::string label, MenuBinding& popup_menus)
-      : host_(host), label_(std::move(label)), popup_menus_(popup_menus) {}
+  GtkNativeWindow(BackendHost& host, std::string label, MenuBinding& popup_menus,
+                  const std::string& activation_token)
+      : host_(host),
+        label_(std::move(label)),
+        popup_menus_(popup_menus),
+        activation_token_(activation_token) {}
   void build(GtkApplication* app, const WindowOptions& options, GMenuModel* menu);
   Status alive() const;
+  void present();
 
   static gboolean on_close_request(GtkWindow* window, gpointer self);
   static void on_active_changed(GObject* window, GParamSpec* pspec, gpointer self);
@@ -59,6 +67,7 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   BackendHost& host_;
   std::string label_;
   MenuBinding& popup_menus_;  // the backend's, which outlives its windows
+  const std::string& activation_token_;
   bool overlay_ = false;
   bool quiet_ = false;
   GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list until destroyed

@@ -114,4 +114,16 @@ Status HeadlessBackend::set_menu(const Menu& m) {
   return {};
 }
 
+InstanceClaim HeadlessBackend::claim_instance(const std::string& identifier, HandOverSink sink) {
+  claimed_for = identifier;
+  if (claim == InstanceClaim::primary) hand_over_sink_ = std::move(sink);
+  return claim;
+}
+
+bool HeadlessBackend::hand_over(Launch launch) {
+  if (!hand_over_sink_) return false;
+  hand_over_sink_(std::move(launch));
+  return true;
+}
+
 }  // namespace webshell::testing

@@ -64,17 +64,27 @@ class HeadlessBackend final : public Backend {
   Result<std::shared_ptr<NativeWindow>> create_window(const WindowOptions& options) override;
   Status set_menu(const Menu& menu) override;
   void shut_down() override {}
+  Launch launch() const override { return own_launch; }
+  InstanceClaim claim_instance(const std::string& identifier, HandOverSink sink) override;
 
   // Raises a menu activation, as a click on the item would.
   void activate(std::string_view id) { host_->menu_activated(id); }
 
   BackendHost& host() { return *host_; }
 
+  // Hands `launch` over as a later copy would, on the calling thread (the backend's own
+  // thread in a real backend); false when this copy does not listen.
+  bool hand_over(Launch launch);
+
   // Switches a test sets before the step they break.
   std::optional<std::string> fail_start;
   std::optional<std::string> fail_create_window;
   std::optional<std::string> fail_set_menu;
-  std::set<std::string> failing_window_ops;  // copied into every window created
+  std::set<std::string> failing_window_ops;      // copied into every window created
+  Launch own_launch{{"program"}, "/"};           // what launch() answers
+  InstanceClaim claim = InstanceClaim::primary;  // what claim_instance() answers
+
+  std::optional<std::string> claimed_for;  // the identifier claim_instance() was given
 
   std::vector<std::shared_ptr<HeadlessWindow>> windows;  // in creation order
   std::optional<Menu> menu;                              // the installed one
@@ -85,6 +95,7 @@ class HeadlessBackend final : public Backend {
   std::condition_variable woken_;
   bool pending_ = false;
   std::optional<int> exit_code_;
+  HandOverSink hand_over_sink_;
 };
 
 }  // namespace webshell::testing

@@ -1,0 +1,254 @@
+// One running copy and deep links with the real program on a private X display: later copies
+// started with and without links, copies started together, a killed copy, and peers that
+// send the running copy rubbish.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <list>
+#include <string>
+
+#include "support/http_recorder.hpp"
+#include "support/shell_process.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using orvantis::testing::eventually;
+using orvantis::testing::HttpRecorder;
+using orvantis::testing::query_value;
+using orvantis::testing::RecordedRequest;
+using orvantis::testing::ShellProcess;
+
+// Reports the current links once it listens for new ones ("load"), and then every link
+// event with its number and the current links right after it. Links travel as one text,
+// separated by spaces; "null" is no list at all.
+constexpr const char* LINKS_PAGE = R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>links</title></head><body>
+<script>
+function report(kind, extra) { fetch('/report?kind=' + kind + '&' + extra, {cache: 'no-store'}); }
+const text = (urls) => encodeURIComponent(urls === null ? 'null' : urls.join(' '));
+const links = window.webshell.deepLink;
+let n = 0;
+links.onOpenUrl(async (urls) => {
+  const k = ++n;
+  report('event', 'n=' + k + '&urls=' + text(urls));
+  report('current', 'n=' + k + '&urls=' + text(await links.getCurrent()));
+}).then(async () => report('load', 'urls=' + text(await links.getCurrent())));
+</script>
+</body></html>
+)html";
+
+std::string decoded(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+class InstanceE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir_template[] = "/tmp/velq-e2e-runtime-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir_template), nullptr);
+    runtime = dir_template;
+  }
+  void TearDown() override {
+    shell.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime, ignored);
+  }
+
+  std::map<std::string, std::string> env() const {
+    return {{"VELQ_DESKTOP_URL", "http://localhost:3000/links"}, {"XDG_RUNTIME_DIR", runtime}};
+  }
+
+  // Starts the running copy and waits until its page listens for links.
+  void start(const std::vector<std::string>& args = {}) {
+    std::size_t before = server.requests().size();
+    shell.emplace(env(), "", args);
+    loaded = server.wait_for([](const RecordedRequest& r) { return is(r, "load"); }, 30s, before);
+    ASSERT_TRUE(loaded) << "the page never loaded; the program said:\n" << shell->stderr_text();
+    window = orvantis::testing::wait_for_visible_window(10s);
+    ASSERT_TRUE(window) << "no visible window titled Orvantis";
+  }
+
+  // Starts a later copy and waits for it to end; its exit status.
+  std::optional<int> later_copy(const std::vector<std::string>& args = {}) {
+    ShellProcess copy(env(), "", args);
+    std::optional<int> status = copy.wait_exit(20s);
+    EXPECT_TRUE(status) << "the later copy still runs";
+    return status;
+  }
+
+  static bool is(const RecordedRequest& r, const std::string& kind) {
+    return r.target.starts_with("/report") && query_value(r.target, "kind") == kind;
+  }
+  // The links of report `kind` number `n`, waiting for it.
+  std::optional<std::string> links_of(const std::string& kind, int n,
+                                      std::chrono::milliseconds timeout = 15s) {
+    auto found = server.wait_for(
+        [&](const RecordedRequest& r) {
+          return is(r, kind) && query_value(r.target, "n") == std::to_string(n);
+        },
+        timeout);
+    if (!found) return std::nullopt;
+    return decoded(query_value(found->target, "urls"));
+  }
+  std::size_t count(const std::string& kind) const {
+    std::size_t n = 0;
+    for (const auto& r : server.requests()) n += is(r, kind) ? 1u : 0u;
+    return n;
+  }
+
+  HttpRecorder server{3000, LINKS_PAGE};
+  std::string runtime;
+  std::optional<ShellProcess> shell;
+  std::optional<RecordedRequest> loaded;
+  std::optional<std::string> window;
+};
+
+TEST_F(InstanceE2E, ALaterCopyEndsWithZeroWithoutAWindowAndTheRunningOneComesToTheFront) {
+  start();
+  EXPECT_EQ(decoded(query_value(loaded->target, "urls")), "null") << "a list before any link";
+  // Another program's window takes the focus.
+  orvantis::testing::Spawned other({"xmessage", "-geometry", "300x100+40+40", "in front"});
+  ASSERT_TRUE(eventually([&] { return orvantis::testing::active_window() != window; }, 10s));
+
+  EXPECT_EQ(later_copy({"--flag", "https://example.com/", "relative/path"}), 0);
+  EXPECT_TRUE(eventually([&] { return orvantis::testing::active_window() == window; }, 10s))
+      << "the running copy's window did not come to the front";
+  EXPECT_EQ(orvantis::testing::visible_window_count(), 1u);
+  EXPECT_TRUE(shell->running());
+  // The arguments did nothing else: no link, no new page.
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(count("event"), 0u);
+  EXPECT_EQ(count("load"), 1u);
+}
+
+TEST_F(InstanceE2E, LaunchingTheShellAgainBringsBackAClosedWindowWithItsPage) {
+  start();
+  ASSERT_TRUE(orvantis::testing::send_keys(*window, "ctrl+w"));
+  ASSERT_TRUE(eventually([] { return !orvantis::testing::window_visible(); }, 10s));
+  EXPECT_EQ(later_copy(), 0);
+  EXPECT_TRUE(orvantis::testing::wait_for_visible_window(10s)) << "the closed window stayed closed";
+  EXPECT_EQ(orvantis::testing::visible_window_count(), 1u);
+  EXPECT_EQ(count("load"), 1u) << "the page was loaded again";
+}
+
+TEST_F(InstanceE2E, LinksReachThePageInOrderAndTheLatestIsCurrent) {
+  start({"vedurudovor://open/1"});
+  EXPECT_EQ(decoded(query_value(loaded->target, "urls")), "vedurudovor://open/1")
+      << "the link the shell was started with";
+  EXPECT_EQ(later_copy({"vedurudovor://open/2"}), 0);
+  EXPECT_EQ(later_copy({"https://example.com/", "--x", "vedurudovor://open/3", "VEDURUDOVOR:other"}), 0);
+  EXPECT_EQ(links_of("event", 1), "vedurudovor://open/2");
+  EXPECT_EQ(links_of("event", 2), "vedurudovor://open/3 vedurudovor:other");
+  EXPECT_EQ(links_of("current", 2), "vedurudovor://open/3 vedurudovor:other");
+  EXPECT_EQ(count("load"), 1u);
+}
+
+TEST_F(InstanceE2E, ALinkDoesNotBringAClosedWindowBack) {
+  start();
+  ASSERT_TRUE(orvantis::testing::send_keys(*window, "ctrl+w"));
+  ASSERT_TRUE(eventually([] { return !orvantis::testing::window_visible(); }, 10s));
+  EXPECT_EQ(later_copy({"vedurudovor://open/hidden"}), 0);
+  EXPECT_EQ(links_of("event", 1), "vedurudovor://open/hidden") << "the hidden page did not hear the link";
+  std::this_thread::sleep_for(1s);
+  EXPECT_FALSE(orvantis::testing::window_visible());
+}
+
+TEST_F(InstanceE2E, CopiesStartedTogetherLeaveExactlyOneRunning) {
+  std::list<ShellProcess> copies;
+  for (int i = 0; i < 4; ++i) copies.emplace_back(env());
+  ASSERT_TRUE(eventually(
+      [&] {
+        std::size_t ended = 0;
+        for (auto& copy : copies) ended += copy.running() ? 0u : 1u;
+        return ended == 3;
+      },
+      30s));
+  for (auto& copy : copies) {
+    if (copy.running()) continue;
+    EXPECT_EQ(copy.wait_exit(0s), 0) << copy.stderr_text();
+  }
+  EXPECT_TRUE(orvantis::testing::wait_for_visible_window(20s));
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(orvantis::testing::visible_window_count(), 1u);
+  std::size_t running = 0;
+  for (auto& copy : copies) running += copy.running() ? 1u : 0u;
+  EXPECT_EQ(running, 1u);
+}
+
+TEST_F(InstanceE2E, ASocketLeftByAKilledCopyDoesNotStopTheNextStart) {
+  start();
+  shell->kill_now();
+  ASSERT_TRUE(std::filesystem::exists(runtime + "/com.velq.desktop/instance.sock"));
+  ASSERT_TRUE(eventually([] { return !orvantis::testing::window_visible(); }, 10s));
+  start();
+  // And the new one listens.
+  EXPECT_EQ(later_copy({"vedurudovor://open/after"}), 0);
+  EXPECT_EQ(links_of("event", 1), "vedurudovor://open/after");
+}
+
+// Connects to the running copy and sends `bytes` as they are; the answer, if any.
+std::string send_raw(const std::string& socket_path, const std::string& bytes) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  std::string answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    timeval bound{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+      ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<std::size_t>(n);
+    }
+    ::shutdown(fd, SHUT_WR);
+    char buffer[64];
+    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n > 0) answer.assign(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return answer;
+}
+
+TEST_F(InstanceE2E, RubbishAndOversizedHandOversLeaveTheRunningCopyWorking) {
+  start();
+  const std::string socket_path = runtime + "/com.velq.desktop/instance.sock";
+  EXPECT_EQ(send_raw(socket_path, "{\"version\":1,\"args\":[]}"), "refused\n");
+  EXPECT_EQ(send_raw(socket_path, std::string(64, '\xff')), "refused\n");
+  (void)send_raw(socket_path, std::string(3u << 20, '['));
+  EXPECT_TRUE(shell->running());
+  EXPECT_EQ(later_copy({"vedurudovor://open/still"}), 0);
+  EXPECT_EQ(links_of("event", 1), "vedurudovor://open/still");
+}
+
+TEST_F(InstanceE2E, WithoutARuntimeFolderCopiesRunSideBySide) {
+  // Nowhere to meet: each copy runs on its own, as it would without a session.
+  auto alone = env();
+  alone["XDG_RUNTIME_DIR"] = "";
+  ShellProcess first(alone);
+  ASSERT_TRUE(server.wait_for([](const RecordedRequest& r) { return is(r, "load"); }, 30s));
+  std::size_t before = server.requests().size();
+  ShellProcess second(alone);
+  EXPECT_TRUE(server.wait_for([](const RecordedRequest& r) { return is(r, "load"); }, 30s, before));
+  EXPECT_TRUE(first.running());
+  EXPECT_TRUE(second.running());
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#include "hand_over.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+
+namespace webshell::detail {
+namespace {
+
+constexpr std::uint64_t VERSION = 1;
+
+std::optional<std::string> text_of(const nlohmann::json& value) {
+  if (!value.is_string()) return std::nullopt;
+  const auto& text = value.get_ref<const std::string&>();
+  // Arguments, folders and tokens are C strings where they come from and where they go.
+  if (text.find('\0') != std::string::npos) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+std::string encode_hand_over(const HandOver& message) {
+  nlohmann::json object = {{"version", VERSION},
+                           {"args", message.args},
+                           {"cwd", message.cwd},
+                           {"activationToken", message.activation_token}};
+  return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::optional<HandOver> decode_hand_over(std::string_view text) {
+  nlohmann::json object = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!object.is_object() || object.size() != 4) return std::nullopt;
+  auto version = object.find("version");
+  auto args = object.find("args");
+  auto cwd = object.find("cwd");
+  auto token = object.find("activationToken");
+  if (version == object.end() || args == object.end() || cwd == object.end() || token == object.end())
+    return std::nullopt;
+  if (!version->is_number_unsigned() || version->get<std::uint64_t>() != VERSION) return std::nullopt;
+  if (!args->is_array() || args->empty()) return std::nullopt;
+
+  HandOver message;
+  message.args.reserve(args->size());
+  for (const nlohmann::json& arg : *args) {
+    std::optional<std::string> value = text_of(arg);
+    if (!value) return std::nullopt;
+    message.args.push_back(std::move(*value));
+  }
+  std::optional<std::string> folder = text_of(*cwd);
+  std::optional<std::string> activation = text_of(*token);
+  if (!folder || !activation) return std::nullopt;
+  message.cwd = std::move(*folder);
+  message.activation_token = std::move(*activation);
+  return message;
+}
+
+}  // namespace webshell::detail
