@@ -98,9 +98,8 @@ json PageMenus::create(const json& args) {
     made->icon = resources_.get<PageImage>(rid_arg(options, "icon"), "an image");
   if (*kind == Kind::predefined) {
     const std::string item = string_arg(options, "item");
-    auto role = predefined_from_name(item);
-    if (!role) throw std::invalid_argument("there is no predefined menu item \"" + item + "\"");
-    made->role = *role;
+    if (!predefined_from_name(item, made->role))
+      throw std::invalid_argument("there is no predefined menu item \"" + item + "\"");
   }
   std::vector<std::shared_ptr<PageMenuEntry>> items;
   if (made->is_container() && options.contains("items") && !options["items"].is_null()) {

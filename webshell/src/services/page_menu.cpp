@@ -93,11 +93,16 @@ std::optional<Kind> kind_from_name(std::string_view name) {
   return std::nullopt;
 }
 
-std::optional<std::optional<MenuRole>> predefined_from_name(std::string_view name) {
-  if (name == "Separator") return std::optional<MenuRole>();
-  for (const auto& [n, role] : ROLES)
-    if (n == name) return std::optional<MenuRole>(role);
-  return std::nullopt;
+bool predefined_from_name(std::string_view name, std::optional<MenuRole>& role) {
+  role.reset();
+  if (name == "Separator") return true;
+  for (const auto& [n, r] : ROLES) {
+    if (n == name) {
+      role = r;
+      return true;
+    }
+  }
+  return false;
 }
 
 Result<std::vector<MenuItem>> to_menu_items(const PageMenuEntry& container) {

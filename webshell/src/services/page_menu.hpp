@@ -39,8 +39,9 @@ const char* kind_name(PageMenuEntry::Kind kind);
 std::optional<PageMenuEntry::Kind> kind_from_name(std::string_view name);
 
 // The wire names of the predefined items: "Separator", "About", "Hide", "Quit", "Undo", "Redo",
-// "Cut", "Copy", "Paste", "SelectAll", "Minimize", "CloseWindow"; nullopt inside is a separator.
-std::optional<std::optional<MenuRole>> predefined_from_name(std::string_view name);
+// "Cut", "Copy", "Paste", "SelectAll", "Minimize", "CloseWindow". False for any other name;
+// otherwise `role` is the item's role, or nothing for a separator.
+bool predefined_from_name(std::string_view name, std::optional<MenuRole>& role);
 
 // The items of a page menu or submenu in the shell's menu model. Fails where the model
 // does (a submenu without a title).
