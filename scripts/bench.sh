@@ -10,3 +10,7 @@ for bench in build/bench/bench/*_bench; do
   printf '\n=== %s ===\n' "$(basename "$bench")"
   "$bench" "$@"
 done
+
+printf '\n=== bridge: page-to-native calls against the bare engine floor ===\n'
+scripts/headless-session.sh python3 bench/bridge/bridge_bench.py \
+  build/bench/native/velq-desktop build/bench/bench/bridge-floor

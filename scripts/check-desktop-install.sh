@@ -60,7 +60,7 @@ cat >"$work/site/links.html" <<'HTML'
 <script>
 function report(kind, extra) { fetch('/report?kind=' + kind + '&' + extra, {cache: 'no-store'}); }
 const text = (urls) => encodeURIComponent(urls === null ? 'null' : urls.join(' '));
-const links = window.__WEBSHELL_DEEP_LINK__;
+const links = window.webshell.deepLink;
 let n = 0;
 links.onOpenUrl((urls) => report('event', 'n=' + (++n) + '&urls=' + text(urls)))
   .then(async () => report('load', 'urls=' + text(await links.getCurrent())));

@@ -1,8 +1,9 @@
 // The one place where the dashboard talks to the desktop shell.
 //
 // Inside the shell, the page gets a global bridge object with invoke(command, args) -> Promise,
-// listen(event, handler) and emit(event, payload). In a plain browser the object is absent:
-// every desktop feature reports itself as off and the page keeps working without it.
+// listen(event, handler) (the handler gets { event, id, payload }) and emit(event, payload).
+// In a plain browser the object is absent: every desktop feature reports itself as off and
+// the page keeps working without it.
 // Command wire names, argument shapes and the global's name all live here, so that aligning
 // the page with the shell touches this file only.
 
@@ -36,7 +37,8 @@ function invoke(command, args) {
 // Returns a function that ends the subscription (a no-op in a browser).
 export function listen(event, handler) {
   if (!available) return () => {};
-  const ended = Promise.resolve(bridge.listen(event, handler));
+  // The shell hands listeners { event, id, payload }; the page only needs the payload.
+  const ended = Promise.resolve(bridge.listen(event, (message) => handler(message.payload)));
   return () => {
     ended.then((unlisten) => { if (typeof unlisten === 'function') unlisten(); });
   };

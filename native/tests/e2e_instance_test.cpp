@@ -32,7 +32,7 @@ constexpr const char* LINKS_PAGE = R"html(<!doctype html>
 <script>
 function report(kind, extra) { fetch('/report?kind=' + kind + '&' + extra, {cache: 'no-store'}); }
 const text = (urls) => encodeURIComponent(urls === null ? 'null' : urls.join(' '));
-const links = window.__WEBSHELL_DEEP_LINK__;
+const links = window.webshell.deepLink;
 let n = 0;
 links.onOpenUrl(async (urls) => {
   const k = ++n;

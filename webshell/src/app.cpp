@@ -34,6 +34,10 @@ Result<App> AppBuilder::build(AppContext context, std::unique_ptr<Backend> backe
   return App(std::move(runtime));
 }
 
+App::~App() {
+  if (runtime_) runtime_->listeners().clear();
+}
+
 void App::run(RunHandler handler) && {
   runtime_->run(std::move(handler));
 }

@@ -10,11 +10,16 @@ std::optional<Window> AppHandle::get_window(std::string_view label) const {
   return runtime_->find_window(label);
 }
 
+std::vector<Window> AppHandle::windows() const {
+  return runtime_->all_windows();
+}
+
 bool AppHandle::emit(std::string_view event, const nlohmann::json& payload) const {
   return runtime_->emit(event, payload, std::nullopt);
 }
 
-bool AppHandle::emit_to(std::string_view target, std::string_view event, const nlohmann::json& payload) const {
+bool AppHandle::emit_to(std::string_view target, std::string_view event,
+                        const nlohmann::json& payload) const {
   return runtime_->emit(event, payload, target);
 }
 
@@ -44,6 +49,10 @@ void AppHandle::exit(int code) const {
 
 const AppContext& AppHandle::context() const {
   return runtime_->context();
+}
+
+std::size_t AppHandle::resource_count() const {
+  return runtime_->resource_count();
 }
 
 const std::vector<std::shared_ptr<Facility>>& AppHandle::facilities() const {

@@ -2,11 +2,16 @@
 
 #include "js/bridge_world_js.hpp"
 #include "js/core_js.hpp"
-#include "js/deep_link_js.hpp"
+#include "js/deep_link_api_js.hpp"
+#include "js/dialog_api_js.hpp"
 #include "js/dialogs_js.hpp"
 #include "js/drag_regions_js.hpp"
+#include "js/global_api_js.hpp"
+#include "js/notification_api_js.hpp"
 #include "js/notification_js.hpp"
+#include "js/opener_api_js.hpp"
 #include "js/opener_links_js.hpp"
+#include "js/os_api_js.hpp"
 #include "js/os_facts_js.hpp"
 
 namespace webshell::detail {
@@ -28,9 +33,6 @@ std::string core_script() {
 std::string drag_regions_script() {
   return text(js::drag_regions, js::drag_regions_size);
 }
-std::string deep_link_script() {
-  return text(js::deep_link, js::deep_link_size);
-}
 std::string opener_links_script() {
   return text(js::opener_links, js::opener_links_size);
 }
@@ -39,6 +41,25 @@ std::string dialogs_script() {
 }
 std::string notification_script() {
   return text(js::notification, js::notification_size);
+}
+
+std::string global_api_script() {
+  return text(js::global_api, js::global_api_size);
+}
+std::string deep_link_api_script() {
+  return text(js::deep_link_api, js::deep_link_api_size);
+}
+std::string dialog_api_script() {
+  return text(js::dialog_api, js::dialog_api_size);
+}
+std::string notification_api_script() {
+  return text(js::notification_api, js::notification_api_size);
+}
+std::string opener_api_script() {
+  return text(js::opener_api, js::opener_api_size);
+}
+std::string os_api_script() {
+  return text(js::os_api, js::os_api_size);
 }
 
 std::string os_facts_script(const nlohmann::json& facts) {

@@ -6,6 +6,10 @@
 
 #include "bridge/bridge_message.hpp"
 #include "page_scripts.hpp"
+#include "services/app_commands.hpp"
+#include "services/image_commands.hpp"
+#include "services/path_commands.hpp"
+#include "services/webview_commands.hpp"
 #include "services/window_commands.hpp"
 
 namespace webshell::detail {
@@ -15,12 +19,20 @@ Runtime::Runtime(AppContext context, std::unique_ptr<Backend> backend, Assembly 
       backend_(std::move(backend)),
       assembly_(std::move(assembly)),
       main_thread_(std::this_thread::get_id()),
-      queue_([this] { backend_->wake(); }) {}
+      queue_([this] { backend_->wake(); }),
+      page_menus_(resources_, [this](const Menu& menu) { return install_menu(menu); }) {}
 
 Status Runtime::build() {
   main_thread_ = std::this_thread::get_id();
   // The shell's own scripts come first, so the facilities' scripts find the core interface.
   page_scripts_ = {core_script(), drag_regions_script()};
+  if (context_.config.app.global_script_interface) page_scripts_.push_back(global_api_script());
+  add_app_commands(bridge_.commands(), bridge_.listeners());
+  add_resource_commands(bridge_.commands(), resources_);
+  add_image_commands(bridge_.commands(), resources_);
+  page_menus_.add_commands(bridge_.commands());
+  add_path_commands(bridge_.commands());
+  add_webview_commands(bridge_.commands());
   add_window_commands(bridge_.commands());
   for (const auto& facility : assembly_.facilities) {
     facility->register_commands(bridge_.commands());
@@ -61,6 +73,13 @@ std::optional<Window> Runtime::find_window(std::string_view label) {
   return Window(shared_from_this(), it->second);
 }
 
+std::vector<Window> Runtime::all_windows() {
+  std::lock_guard lock(windows_mutex_);
+  std::vector<Window> all;
+  for (const auto& [label, native] : windows_) all.emplace_back(shared_from_this(), native);
+  return all;
+}
+
 Status Runtime::on_main_thread_only(std::string_view what) const {
   if (on_main_thread()) return {};
   return Error{std::string(what) + " is possible on the main thread only"};
@@ -81,6 +100,12 @@ Result<Window> Runtime::create_window(WindowOptions options) {
 
 Status Runtime::set_menu(const Menu& menu) {
   if (Status s = on_main_thread_only("installing the menu"); !s.ok()) return s;
+  if (Status s = install_menu(menu); !s.ok()) return s;
+  page_menus_.forget_installed();
+  return {};
+}
+
+Status Runtime::install_menu(const Menu& menu) {
   if (Status s = validate(menu); !s.ok()) return s;
   return backend_->set_menu(menu);
 }
@@ -153,8 +178,10 @@ bool Runtime::raise(RunEvent event) {
 
 bool Runtime::any_window_visible() {
   std::lock_guard lock(windows_mutex_);
-  for (const auto& [label, window] : windows_)
-    if (window->is_visible()) return true;
+  for (const auto& [label, window] : windows_) {
+    Result<WindowState> state = window->state();
+    if (state.ok() && state.value().visible) return true;
+  }
   return false;
 }
 
@@ -200,6 +227,7 @@ void Runtime::menu_activated(std::string_view id) {
   AppHandle app = handle();
   MenuEvent event{std::string(id)};
   for (const auto& handler : assembly_.menu_handlers) handler(app, event);
+  page_menus_.activated(app, id);
 }
 
 }  // namespace webshell::detail

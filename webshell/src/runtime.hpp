@@ -12,6 +12,8 @@
 #include "bridge/bridge.hpp"
 #include "listeners.hpp"
 #include "main_queue.hpp"
+#include "services/menu_commands.hpp"
+#include "services/resource_table.hpp"
 #include "webshell/app.hpp"
 #include "webshell/backend.hpp"
 
@@ -39,8 +41,10 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   bool post(std::function<void()> work) override { return queue_.post(std::move(work)); }
 
   std::optional<Window> find_window(std::string_view label);
+  std::vector<Window> all_windows();
   Result<Window> create_window(WindowOptions options);
   Status set_menu(const Menu& menu);
+  std::size_t resource_count() const { return resources_.size(); }
   // To native listeners on the calling thread, and to page listeners on the main thread.
   bool emit(std::string_view event, const nlohmann::json& payload, std::optional<std::string_view> target);
   Listeners& listeners() { return listeners_; }
@@ -73,6 +77,7 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   AppHandle handle() { return AppHandle(shared_from_this()); }
   Status on_main_thread_only(std::string_view what) const;
   bool any_window_visible();
+  Status install_menu(const Menu& menu);
   void deliver_to_pages(std::string_view event, const nlohmann::json& payload,
                         std::optional<std::string_view> target);
 
@@ -84,7 +89,9 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   std::atomic<bool> ended_{false};
   MainQueue queue_;
   Listeners listeners_;
-  Bridge bridge_;  // main thread only
+  Bridge bridge_;            // main thread only
+  ResourceTable resources_;  // main thread only
+  PageMenus page_menus_;     // main thread only
   std::vector<std::string> page_scripts_;
   std::mutex windows_mutex_;
   std::map<std::string, std::shared_ptr<NativeWindow>, std::less<>> windows_;

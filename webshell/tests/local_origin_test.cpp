@@ -1,22 +1,15 @@
 #include "webshell/local_origin.hpp"
 
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
+
+#include "brotli_fixture.hpp"
 
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<std::uint8_t> compress(const std::string& text) {
-  std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()) + 16);
-  std::size_t size = out.size();
-  EXPECT_TRUE(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                                    text.size(), reinterpret_cast<const std::uint8_t*>(text.data()), &size,
-                                    out.data()));
-  out.resize(size);
-  return out;
-}
+using webshell_test::compress;
 
 const std::string PAGE = "<!doctype html><title>Kivrano</title>";
 

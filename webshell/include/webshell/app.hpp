@@ -45,6 +45,11 @@ class AppBuilder {
 class App {
  public:
   explicit App(std::shared_ptr<detail::Runtime> runtime) : runtime_(std::move(runtime)) {}
+  App(App&&) noexcept = default;
+  App& operator=(App&&) noexcept = default;
+  // An application that never ran ends with its owner: listeners let go of the handles
+  // they hold, which would otherwise keep the application alive for ever.
+  ~App();
 
   AppHandle handle() const { return AppHandle(runtime_); }
 

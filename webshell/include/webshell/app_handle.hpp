@@ -35,6 +35,8 @@ class AppHandle final : public EventSink {
 
   // The window with this label, if one exists.
   std::optional<Window> get_window(std::string_view label) const;
+  // Every window, by label.
+  std::vector<Window> windows() const;
 
   // Sends an event to every listener of its name, on the calling thread. False once the
   // application has ended.
@@ -62,6 +64,9 @@ class AppHandle final : public EventSink {
   void exit(int code) const;
 
   const AppContext& context() const;
+
+  // Main thread only. How many objects the pages made (images, menus) are still open.
+  std::size_t resource_count() const;
 
   // The registered facility of type F, if there is one.
   template <class F>

@@ -5,6 +5,7 @@
 // tests use a headless one.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "webshell/result.hpp"
 #include "webshell/run_event.hpp"
 #include "webshell/window.hpp"
+#include "webshell/window_state.hpp"
 
 namespace webshell {
 
@@ -24,7 +26,6 @@ class NativeWindow {
   virtual ~NativeWindow() = default;
 
   virtual const std::string& label() const = 0;
-  virtual bool is_visible() const = 0;  // on the screen, minimised or not
   virtual Status hide() = 0;
   virtual Status show() = 0;
   virtual Status focus() = 0;
@@ -33,6 +34,15 @@ class NativeWindow {
   virtual Status inset_controls(double x, double y) = 0;
   virtual Status start_dragging() = 0;   // the window follows the pointer until release
   virtual Status toggle_maximize() = 0;  // zoom, or back
+  virtual Result<WindowState> state() const = 0;
+  virtual Result<MonitorLayout> monitors() const = 0;
+  // The web view's area inside the window, in logical pixels from the window's corner.
+  virtual Result<Rect> webview_bounds() const = 0;
+  virtual Status toggle_inspector() = 0;  // the engine's developer tools, or closes them
+  // Shows `items` as a context menu over the web view, pointing at `at` (logical pixels
+  // from the web view's corner; its middle when not given). Activations are reported as
+  // those of the application menu.
+  virtual Status popup_menu(const std::vector<MenuItem>& items, std::optional<Position> at) = 0;
 
   // Runs `script` in the bridge's private script world of the top frame.
   virtual void run_bridge_script(const std::string& script) = 0;

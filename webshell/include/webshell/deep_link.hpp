@@ -12,7 +12,8 @@ namespace webshell {
 // Links of the application's own URL schemes (the configuration's desktop schemes). Each
 // open-URL request is told to every listener as "deep-link://new-url" with its addresses and
 // kept as the current list, which pages ask for with "plugin:deep-link|get_current" (null
-// before the first request). Links the program was started with are raised as an open-URL
+// before the first request; with the global script interface, pages also get
+// window.webshell.deepLink). Links the program was started with are raised as an open-URL
 // request right after the ready event.
 class DeepLink final : public Facility {
  public:

@@ -60,6 +60,7 @@ struct MenuItem {
   std::string label;  // empty for predefined items: the shell's standard label applies
   bool enabled = true;
   std::optional<Accelerator> accelerator;  // custom items only
+  std::optional<bool> checked;             // custom items drawn with a check mark
   MenuRole role = MenuRole::about;         // predefined items only
   std::optional<AboutInfo> about;          // the about item only
   std::vector<MenuItem> items;             // submenus only

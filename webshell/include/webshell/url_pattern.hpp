@@ -42,7 +42,7 @@ struct UrlPatternInit {
   const std::optional<std::string>& operator[](UrlPart p) const { return parts[static_cast<std::size_t>(p)]; }
 };
 
-// For each part of a matched address: the part as matched, and what each "*" took.
+// For each component of a matched address: the component as matched, and what each "*" took.
 struct UrlPartMatch {
   std::string input;
   std::vector<std::string> groups;
@@ -71,7 +71,7 @@ class UrlPattern {
   // Nothing when the address (or its base) does not parse.
   std::optional<UrlPatternMatch> exec(std::string_view input,
                                       std::optional<std::string_view> base_url = std::nullopt) const;
-  // Nothing when the parts cannot be canonicalised.
+  // Nothing when the components cannot be canonicalised.
   std::optional<UrlPatternMatch> exec(const UrlPatternInit& input) const;
 
   // The canonical pattern text of one part ("*" for a part that matches anything).

@@ -38,8 +38,9 @@ void DeepLink::register_commands(CommandRegistry& commands) {
   });
 }
 
-std::vector<std::string> DeepLink::page_scripts(const AppContext& /*context*/) const {
-  return {detail::deep_link_script()};
+std::vector<std::string> DeepLink::page_scripts(const AppContext& context) const {
+  if (!context.config.app.global_script_interface) return {};
+  return {detail::deep_link_api_script()};
 }
 
 }  // namespace webshell

@@ -3,6 +3,7 @@
 #include "page_scripts.hpp"
 #include "platform/desktop.hpp"
 #include "webshell/commands.hpp"
+#include "webshell/config.hpp"
 #include "webshell/permission_decision.hpp"
 
 namespace webshell {
@@ -25,8 +26,10 @@ void Opener::register_commands(CommandRegistry& commands) {
   });
 }
 
-std::vector<std::string> Opener::page_scripts(const AppContext& /*context*/) const {
-  return {detail::opener_links_script()};
+std::vector<std::string> Opener::page_scripts(const AppContext& context) const {
+  std::vector<std::string> scripts{detail::opener_links_script()};
+  if (context.config.app.global_script_interface) scripts.push_back(detail::opener_api_script());
+  return scripts;
 }
 
 }  // namespace webshell

@@ -7,6 +7,7 @@
 
 #include "page_scripts.hpp"
 #include "webshell/commands.hpp"
+#include "webshell/config.hpp"
 #include "webshell/os_info.hpp"
 
 namespace webshell {
@@ -36,8 +37,10 @@ void OsInfo::register_commands(CommandRegistry& commands) {
   });
 }
 
-std::vector<std::string> OsInfo::page_scripts(const AppContext& /*context*/) const {
-  return {detail::os_facts_script(os_facts())};
+std::vector<std::string> OsInfo::page_scripts(const AppContext& context) const {
+  std::vector<std::string> scripts{detail::os_facts_script(os_facts())};
+  if (context.config.app.global_script_interface) scripts.push_back(detail::os_api_script());
+  return scripts;
 }
 
 }  // namespace webshell

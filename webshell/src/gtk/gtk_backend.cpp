@@ -66,6 +66,7 @@ const char* editing_command(MenuRole role) {
 
 GtkBackend::~GtkBackend() {
   menu_.reset();
+  popup_.reset();
   if (app_ != nullptr) g_object_unref(app_);
 }
 
@@ -90,10 +91,12 @@ Status GtkBackend::start(BackendHost& host) {
   // with or without a session bus.
   app_ = gtk_application_new(ctx.config.identity.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
   g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
-  menu_ = std::make_unique<MenuBinding>(app_, [this](const MenuItem& item) {
+  auto activate = [this](const MenuItem& item) {
     host_->menu_activated(item.id);
     if (item.kind == MenuItem::Kind::predefined) perform(item);
-  });
+  };
+  menu_ = std::make_unique<MenuBinding>(app_, "menu", activate);
+  popup_ = std::make_unique<MenuBinding>(app_, "popup", activate);
 
   install_style();
   keep_cookies_across_runs();
@@ -132,7 +135,7 @@ void GtkBackend::wake() {
 }
 
 Result<std::shared_ptr<NativeWindow>> GtkBackend::create_window(const WindowOptions& options) {
-  auto window = GtkNativeWindow::create(app_, *host_, options, menu_->model(), activation_token_);
+  auto window = GtkNativeWindow::create(app_, *host_, options, menu_->model(), *popup_, activation_token_);
   std::erase_if(windows_, [](const auto& w) { return w.expired(); });
   windows_.push_back(window);
   return std::shared_ptr<NativeWindow>(window);

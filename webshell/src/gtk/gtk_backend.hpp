@@ -40,6 +40,7 @@ class GtkBackend final : public Backend {
   BackendHost* host_ = nullptr;
   GtkApplication* app_ = nullptr;
   std::unique_ptr<MenuBinding> menu_;
+  std::unique_ptr<MenuBinding> popup_;  // the context menu shown last, of any window
   std::vector<std::weak_ptr<GtkNativeWindow>> windows_;
   bool started_ = false;
   int exit_code_ = 0;

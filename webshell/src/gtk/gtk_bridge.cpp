@@ -6,11 +6,6 @@ namespace {
 constexpr const char* BRIDGE_WORLD = "webshell-bridge";
 constexpr const char* HANDLER = "webshell";
 
-struct Connection {
-  std::weak_ptr<NativeWindow> window;
-  BackendHost* host;
-};
-
 // A page's pending call. Its promise is settled exactly once: with the answer, or with an
 // error when the answer can no longer come (the application is ending).
 class PendingReply {
@@ -45,7 +40,7 @@ class PendingReply {
 
 gboolean on_message(WebKitUserContentManager* /*manager*/, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
-  auto* connection = static_cast<Connection*>(data);
+  auto* connection = static_cast<BridgeConnection*>(data);
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   std::shared_ptr<NativeWindow> window = connection->window.lock();
   if (!window || !jsc_value_is_string(value)) {
@@ -55,8 +50,8 @@ gboolean on_message(WebKitUserContentManager* /*manager*/, JSCValue* value, WebK
   char* text = jsc_value_to_string(value);
   std::string message(text);
   g_free(text);
-  connection->host->bridge_message(window, std::move(message),
-                                   [pending](bool ok, std::string answer) { pending->answer(ok, answer); });
+  connection->host.bridge_message(window, std::move(message),
+                                  [pending](bool ok, std::string answer) { pending->answer(ok, answer); });
   return TRUE;
 }
 
@@ -73,26 +68,20 @@ void add_script(WebKitUserContentManager* manager, const std::string& source, co
 
 }  // namespace
 
-void connect_bridge(WebKitWebView* view, const std::shared_ptr<NativeWindow>& window, BackendHost& host) {
-  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
-  add_script(manager, host.bridge_world_script(), BRIDGE_WORLD);
-  for (const std::string& script : host.page_scripts()) add_script(manager, script, nullptr);
-
-  auto* connection = new Connection{window, &host};
-  g_object_set_data_full(G_OBJECT(view), "webshell-bridge", connection,
-                         [](gpointer data) { delete static_cast<Connection*>(data); });
-  g_signal_connect(manager, "script-message-with-reply-received::webshell", G_CALLBACK(on_message),
-                   connection);
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, HANDLER, BRIDGE_WORLD);
+BridgeConnection::BridgeConnection(WebKitWebView* view, std::weak_ptr<NativeWindow> w, BackendHost& h)
+    : window(std::move(w)),
+      host(h),
+      manager_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(webkit_web_view_get_user_content_manager(view)))) {
+  add_script(manager_, host.bridge_world_script(), BRIDGE_WORLD);
+  for (const std::string& script : host.page_scripts()) add_script(manager_, script, nullptr);
+  g_signal_connect(manager_, "script-message-with-reply-received::webshell", G_CALLBACK(on_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager_, HANDLER, BRIDGE_WORLD);
 }
 
-void disconnect_bridge(WebKitWebView* view) {
-  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
-  auto* connection = static_cast<Connection*>(g_object_get_data(G_OBJECT(view), "webshell-bridge"));
-  if (connection == nullptr) return;
-  g_signal_handlers_disconnect_by_data(manager, connection);
-  webkit_user_content_manager_unregister_script_message_handler(manager, HANDLER, BRIDGE_WORLD);
-  g_object_set_data(G_OBJECT(view), "webshell-bridge", nullptr);
+BridgeConnection::~BridgeConnection() {
+  g_signal_handlers_disconnect_by_data(manager_, this);
+  webkit_user_content_manager_unregister_script_message_handler(manager_, HANDLER, BRIDGE_WORLD);
+  g_object_unref(manager_);
 }
 
 void run_in_bridge_world(WebKitWebView* view, const std::string& script) {

@@ -18,9 +18,20 @@ namespace webshell::gtk {
 // document's address itself, where the page cannot change it. Same-origin frames reach
 // the top document too, and share its rights, as they share everything else with it.
 //
-// `window` must outlive the connection; disconnect_bridge ends it.
-void connect_bridge(WebKitWebView* view, const std::shared_ptr<NativeWindow>& window, BackendHost& host);
-void disconnect_bridge(WebKitWebView* view);
+// The connection lasts as long as this object; `host` must outlive it.
+class BridgeConnection {
+ public:
+  BridgeConnection(WebKitWebView* view, std::weak_ptr<NativeWindow> window, BackendHost& host);
+  ~BridgeConnection();
+  BridgeConnection(const BridgeConnection&) = delete;
+  BridgeConnection& operator=(const BridgeConnection&) = delete;
+
+  std::weak_ptr<NativeWindow> window;
+  BackendHost& host;
+
+ private:
+  WebKitUserContentManager* manager_;  // a reference of our own: it may outlive the view
+};
 
 // Runs `script` in the bridge's world of the top frame; nothing waits for it.
 void run_in_bridge_world(WebKitWebView* view, const std::string& script);

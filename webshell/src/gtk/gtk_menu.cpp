@@ -9,6 +9,7 @@ namespace webshell::gtk {
 namespace {
 
 struct Builder {
+  const std::string& prefix;
   const std::string& app_name;
   std::vector<MenuItem>& items;
   std::vector<std::pair<std::string, std::string>> accels;  // action, GTK accelerator
@@ -43,7 +44,7 @@ struct Builder {
   }
 
   void append(GMenu* section, const MenuItem& item) {
-    std::string action = "menu-" + std::to_string(items.size());
+    std::string action = prefix + "-" + std::to_string(items.size());
     items.push_back(item);
     std::string label = item.label;
     std::optional<Accelerator> accel = item.accelerator;
@@ -128,24 +129,43 @@ void MenuBinding::on_activate(GSimpleAction* /*action*/, GVariant* /*parameter*/
 
 Status MenuBinding::bind(const Menu& menu, const std::string& app_name) {
   std::vector<MenuItem> items;
-  Builder builder{app_name, items, {}, {}};
+  Builder builder{prefix_, app_name, items, {}, {}};
   GMenu* root = g_menu_new();
   for (const MenuItem& top : menu.submenus) {
     GMenu* sub = builder.submenu(top.items);
     g_menu_append_submenu(root, top.label.c_str(), G_MENU_MODEL(sub));
     g_object_unref(sub);
   }
-  if (!builder.error.empty()) {
+  return bind_model(root, std::move(items), builder.error, builder.accels);
+}
+
+Status MenuBinding::bind_items(const std::vector<MenuItem>& menu_items, const std::string& app_name) {
+  std::vector<MenuItem> items;
+  Builder builder{prefix_, app_name, items, {}, {}};
+  GMenu* root = builder.submenu(menu_items);
+  // The keys are shown beside the items, but a context menu's keys do not work once it
+  // has closed: none are bound.
+  return bind_model(root, std::move(items), builder.error, {});
+}
+
+Status MenuBinding::bind_model(GMenu* root, std::vector<MenuItem> items, const std::string& error,
+                               const std::vector<std::pair<std::string, std::string>>& accels) {
+  if (!error.empty()) {
     g_object_unref(root);
-    return Error{builder.error};
+    return Error{error};
   }
 
   clear();
   model_ = G_MENU_MODEL(root);
   items_ = std::move(items);
   for (std::size_t i = 0; i < items_.size(); ++i) {
-    std::string name = "menu-" + std::to_string(i);
-    GSimpleAction* action = g_simple_action_new(name.c_str(), nullptr);
+    std::string name = prefix_ + "-" + std::to_string(i);
+    // A check item is a stateful action: GTK draws its state as the check mark. The state
+    // changes only when the menu is bound again, so an activation does not toggle it here.
+    GSimpleAction* action = items_[i].checked ? g_simple_action_new_stateful(
+                                                    name.c_str(), nullptr,
+                                                    g_variant_new_boolean(*items_[i].checked ? TRUE : FALSE))
+                                              : g_simple_action_new(name.c_str(), nullptr);
     g_simple_action_set_enabled(action, items_[i].enabled ? TRUE : FALSE);
     g_signal_connect_data(action, "activate", G_CALLBACK(on_activate), new Slot{this, i}, delete_slot,
                           GConnectFlags{});
@@ -153,9 +173,9 @@ Status MenuBinding::bind(const Menu& menu, const std::string& app_name) {
     g_object_unref(action);
     action_names_.push_back(name);
   }
-  for (const auto& [action, accel] : builder.accels) {
-    const char* accels[] = {accel.c_str(), nullptr};
-    gtk_application_set_accels_for_action(app_, action.c_str(), accels);
+  for (const auto& [action, accel] : accels) {
+    const char* accel_list[] = {accel.c_str(), nullptr};
+    gtk_application_set_accels_for_action(app_, action.c_str(), accel_list);
   }
   return {};
 }

@@ -17,7 +17,10 @@ class MenuBinding {
   // Called for every activation, with the item.
   using Activate = std::function<void(const MenuItem&)>;
 
-  MenuBinding(GtkApplication* app, Activate activate) : app_(app), activate_(std::move(activate)) {}
+  // `prefix` names the actions ("menu" gives "app.menu-0", ...): bindings side by side
+  // need different ones.
+  MenuBinding(GtkApplication* app, std::string prefix, Activate activate)
+      : app_(app), prefix_(std::move(prefix)), activate_(std::move(activate)) {}
   ~MenuBinding() { clear(); }
   MenuBinding(const MenuBinding&) = delete;
   MenuBinding& operator=(const MenuBinding&) = delete;
@@ -25,14 +28,19 @@ class MenuBinding {
   // Replaces the bound menu; fails, leaving the one before, when an accelerator has no GTK
   // form. `app_name` goes into the standard labels.
   Status bind(const Menu& menu, const std::string& app_name);
+  // The same for a menu of items without the submenus at the top, as a context menu is.
+  Status bind_items(const std::vector<MenuItem>& items, const std::string& app_name);
 
   GMenuModel* model() const { return model_; }
 
  private:
   static void on_activate(GSimpleAction* action, GVariant* parameter, gpointer data);
   void clear();
+  Status bind_model(GMenu* root, std::vector<MenuItem> items, const std::string& error,
+                    const std::vector<std::pair<std::string, std::string>>& accels);
 
   GtkApplication* app_;
+  std::string prefix_;
   Activate activate_;
   GMenuModel* model_ = nullptr;
   std::vector<MenuItem> items_;  // indexed by action number

@@ -1,7 +1,5 @@
 #include "gtk_window.hpp"
 
-#include "gtk_bridge.hpp"
-
 namespace webshell::gtk {
 namespace {
 
@@ -29,8 +27,10 @@ GtkWidget* controls_box(GMenuModel* menu, GtkMenuButton** button_out) {
 
 std::shared_ptr<GtkNativeWindow> GtkNativeWindow::create(GtkApplication* app, BackendHost& host,
                                                          const WindowOptions& options, GMenuModel* menu,
+                                                         MenuBinding& popup_menus,
                                                          const std::string& activation_token) {
-  std::shared_ptr<GtkNativeWindow> window(new GtkNativeWindow(host, options.label, activation_token));
+  std::shared_ptr<GtkNativeWindow> window(
+      new GtkNativeWindow(host, options.label, popup_menus, activation_token));
   window->build(app, options, menu);
   return window;
 }
@@ -87,7 +87,7 @@ void GtkNativeWindow::build(GtkApplication* app, const WindowOptions& options, G
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(on_active_changed), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
 
-  connect_bridge(view_, shared_from_this(), host_);
+  bridge_ = std::make_unique<BridgeConnection>(view_, weak_from_this(), host_);
   webkit_web_view_load_uri(view_, options.url.c_str());
   if (options.visible) gtk_window_present(window_);
 }
@@ -111,10 +111,6 @@ Status GtkNativeWindow::hide() {
   if (Status s = alive(); !s.ok()) return s;
   gtk_widget_set_visible(GTK_WIDGET(window_), FALSE);
   return {};
-}
-
-bool GtkNativeWindow::is_visible() const {
-  return window_ != nullptr && gtk_widget_get_visible(GTK_WIDGET(window_));
 }
 
 void GtkNativeWindow::present() {
@@ -187,6 +183,31 @@ void GtkNativeWindow::run_bridge_script(const std::string& script) {
   if (view_ != nullptr) run_in_bridge_world(view_, script);
 }
 
+Status GtkNativeWindow::popup_menu(const std::vector<MenuItem>& items, std::optional<Position> at) {
+  if (Status s = alive(); !s.ok()) return s;
+  if (Status s = popup_menus_.bind_items(items, host_.context().package.name); !s.ok()) return s;
+  GtkWidget* popover = gtk_popover_menu_new_from_model(popup_menus_.model());
+  gtk_widget_set_parent(popover, GTK_WIDGET(view_));
+  gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
+  const Position point = at.value_or(
+      Position{gtk_widget_get_width(GTK_WIDGET(view_)) / 2, gtk_widget_get_height(GTK_WIDGET(view_)) / 2});
+  const GdkRectangle rect{point.x, point.y, 1, 1};
+  gtk_popover_set_pointing_to(GTK_POPOVER(popover), &rect);
+  // A closed context menu is of no more use; it goes once the activation it ran is over.
+  g_signal_connect(popover, "closed", G_CALLBACK(+[](GtkPopover* closed, gpointer) {
+                     g_idle_add_full(
+                         G_PRIORITY_DEFAULT_IDLE,
+                         +[](gpointer widget) -> gboolean {
+                           gtk_widget_unparent(GTK_WIDGET(widget));
+                           return G_SOURCE_REMOVE;
+                         },
+                         g_object_ref(closed), g_object_unref);
+                   }),
+                   nullptr);
+  gtk_popover_popup(GTK_POPOVER(popover));
+  return {};
+}
+
 void GtkNativeWindow::set_menu(GMenuModel* menu) {
   if (window_ == nullptr) return;
   gtk_menu_button_set_menu_model(menu_button_, menu);
@@ -215,7 +236,7 @@ void GtkNativeWindow::on_active_changed(GObject* window, GParamSpec* /*pspec*/, 
 void GtkNativeWindow::on_destroy(GtkWidget* /*window*/, gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
   g_signal_handlers_disconnect_by_data(self->window_, self);
-  if (self->view_ != nullptr) disconnect_bridge(self->view_);
+  self->bridge_.reset();
   self->window_ = nullptr;
   self->view_ = nullptr;
   self->strip_ = nullptr;

@@ -5,6 +5,9 @@
 
 #include <memory>
 
+#include "gtk_bridge.hpp"
+#include "gtk_menu.hpp"
+
 #include "webshell/backend.hpp"
 
 namespace webshell::gtk {
@@ -19,11 +22,11 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   // used whenever the window is brought forward (empty when none).
   static std::shared_ptr<GtkNativeWindow> create(GtkApplication* app, BackendHost& host,
                                                  const WindowOptions& options, GMenuModel* menu,
+                                                 MenuBinding& popup_menus,
                                                  const std::string& activation_token);
   ~GtkNativeWindow() override;
 
   const std::string& label() const override { return label_; }
-  bool is_visible() const override;
   Status hide() override;
   Status show() override;
   Status focus() override;
@@ -32,6 +35,11 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   Status inset_controls(double x, double y) override;
   Status start_dragging() override;
   Status toggle_maximize() override;
+  Result<WindowState> state() const override;
+  Result<MonitorLayout> monitors() const override;
+  Result<Rect> webview_bounds() const override;
+  Status toggle_inspector() override;
+  Status popup_menu(const std::vector<MenuItem>& items, std::optional<Position> at) override;
   void run_bridge_script(const std::string& script) override;
 
   void set_menu(GMenuModel* menu);
@@ -42,8 +50,12 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   void destroy();
 
  private:
-  GtkNativeWindow(BackendHost& host, std::string label, const std::string& activation_token)
-      : host_(host), label_(std::move(label)), activation_token_(activation_token) {}
+  GtkNativeWindow(BackendHost& host, std::string label, MenuBinding& popup_menus,
+                  const std::string& activation_token)
+      : host_(host),
+        label_(std::move(label)),
+        popup_menus_(popup_menus),
+        activation_token_(activation_token) {}
   void build(GtkApplication* app, const WindowOptions& options, GMenuModel* menu);
   Status alive() const;
   void present();
@@ -54,6 +66,7 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
 
   BackendHost& host_;
   std::string label_;
+  MenuBinding& popup_menus_;  // the backend's, which outlives its windows
   const std::string& activation_token_;
   bool overlay_ = false;
   bool quiet_ = false;
@@ -61,6 +74,7 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   WebKitWebView* view_ = nullptr;
   GtkWidget* strip_ = nullptr;
   GtkMenuButton* menu_button_ = nullptr;
+  std::unique_ptr<BridgeConnection> bridge_;
 };
 
 }  // namespace webshell::gtk

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "services/path_logic.hpp"
+#include "webshell/image.hpp"
 #include "webshell/result.hpp"
 
 // Desktop services the facilities use. Declared here without toolkit types; the platform
@@ -26,5 +31,28 @@ void show_message(const std::string& title, const std::string& message, std::fun
 
 // A modal question with OK and Cancel; `done` gets true for OK.
 void ask_confirmation(const std::string& title, const std::string& message, std::function<void(bool)> done);
+
+// The user's folders, from the XDG variables and the user's folder settings.
+detail::path::BaseDirectories user_directories();
+
+// What the page asks a file-open dialog for.
+struct OpenDialog {
+  std::string title;
+  bool multiple = false;
+  bool directory = false;  // choose folders instead of files
+  std::optional<std::string> default_path;
+  struct Filter {
+    std::string name;
+    std::vector<std::string> extensions;  // without the dot
+  };
+  std::vector<Filter> filters;
+};
+// The toolkit's file chooser (the desktop portal's when there is one); `done` gets the
+// chosen paths, or nothing when the user cancelled.
+void choose_files(const OpenDialog& dialog,
+                  std::function<void(std::optional<std::vector<std::string>>)> done);
+
+// Decodes a PNG or JPEG file's bytes (or any format the toolkit's image loaders know).
+Result<Image> decode_image(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace webshell::platform

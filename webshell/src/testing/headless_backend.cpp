@@ -3,7 +3,10 @@
 namespace webshell::testing {
 
 HeadlessWindow::HeadlessWindow(HeadlessBackend& backend, WindowOptions opts)
-    : options(std::move(opts)), visible(options.visible), backend_(backend) {}
+    : options(std::move(opts)), visible(options.visible), backend_(backend) {
+  state_record.inner_size = options.inner_size;
+  state_record.outer_size = options.inner_size;
+}
 
 Status HeadlessWindow::record(const std::string& op, std::optional<bool> visible_after) {
   calls.push_back(op);
@@ -25,6 +28,38 @@ Status HeadlessWindow::request_close() {
     backend_.host().window_event(self, Destroyed{});
   }
   return {};
+}
+
+Status HeadlessWindow::minimize() {
+  if (Status s = record("minimize", std::nullopt); !s.ok()) return s;
+  state_record.minimized = true;
+  return {};
+}
+
+Status HeadlessWindow::toggle_maximize() {
+  if (Status s = record("toggle_maximize", std::nullopt); !s.ok()) return s;
+  state_record.maximized = !state_record.maximized;
+  return {};
+}
+
+Status HeadlessWindow::toggle_inspector() {
+  if (Status s = record("toggle_inspector", std::nullopt); !s.ok()) return s;
+  inspector_open = !inspector_open;
+  return {};
+}
+
+Status HeadlessWindow::popup_menu(const std::vector<MenuItem>& items, std::optional<Position> at) {
+  if (Status s = record("popup_menu", std::nullopt); !s.ok()) return s;
+  popups.emplace_back(items, at);
+  return {};
+}
+
+Result<WindowState> HeadlessWindow::state() const {
+  if (destroyed) return Error{"the window \"" + options.label + "\" has been destroyed"};
+  WindowState s = state_record;
+  s.title = options.title;
+  s.visible = visible;
+  return s;
 }
 
 Status HeadlessWindow::inset_controls(double x, double y) {

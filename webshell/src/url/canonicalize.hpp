@@ -7,7 +7,7 @@
 namespace webshell::detail {
 
 // The URL Pattern Standard's canonicalisation of single URL parts: each runs the URL
-// parser on the part alone, the way a page's URL object sets one part, and throws
+// parser on the component alone, the way a page's URL object sets one component, and throws
 // UrlPatternError where the parser fails. Empty text stays empty.
 std::string canonicalize_protocol(std::string_view value);
 std::string canonicalize_username(std::string_view value);

@@ -20,7 +20,7 @@ bool is_digit(char c) {
 constexpr std::uint64_t TOO_LARGE = std::uint64_t{1} << 33;
 
 // One part of an IPv4 address: decimal, "0x" hexadecimal or "0" octal. Nothing when
-// the part holds a digit the radix does not have.
+// the number holds a digit the radix does not have.
 std::optional<std::uint64_t> parse_ipv4_number(std::string_view part) {
   if (part.empty()) return std::nullopt;
   unsigned radix = 10;

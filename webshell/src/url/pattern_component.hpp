@@ -18,7 +18,7 @@ struct ComponentOptions {
 };
 
 // One compiled part of a URL pattern: literal pieces and "*" wildcards, matched against
-// the whole of the part's text.
+// the whole of the component's text.
 class PatternComponent {
  public:
   static PatternComponent compile(std::string_view pattern, const EncodeCallback& encode,

@@ -164,7 +164,7 @@ std::optional<UrlPatternMatch> exec_parts(const UrlPattern::Compiled& compiled,
   return result;
 }
 
-// The parts of an address as the matcher reads them; `port` holds the port's digits.
+// The components of an address as the matcher reads them; `port` holds the port's digits.
 std::array<std::string_view, 8> parts_of(const Url& url, std::string& port) {
   port = url.port() ? std::to_string(*url.port()) : std::string();
   return {url.scheme(), url.username(), url.password(),           url.host(),

@@ -22,24 +22,33 @@ class HeadlessWindow final : public NativeWindow {
   HeadlessWindow(HeadlessBackend& backend, WindowOptions options);
 
   const std::string& label() const override { return options.label; }
-  bool is_visible() const override { return visible; }
   Status hide() override { return record("hide", false); }
   Status show() override { return record("show", true); }
   Status focus() override { return record("focus", std::nullopt); }
-  Status minimize() override { return record("minimize", std::nullopt); }
+  Status minimize() override;
   Status request_close() override;
   Status inset_controls(double x, double y) override;
   Status start_dragging() override { return record("start_dragging", std::nullopt); }
-  Status toggle_maximize() override { return record("toggle_maximize", std::nullopt); }
+  Status toggle_maximize() override;
+  Result<WindowState> state() const override;
+  Result<MonitorLayout> monitors() const override { return screens; }
+  Result<Rect> webview_bounds() const override { return Rect{{}, state_record.inner_size}; }
+  Status toggle_inspector() override;
+  Status popup_menu(const std::vector<MenuItem>& items, std::optional<Position> at) override;
   void run_bridge_script(const std::string& script) override { bridge_scripts.push_back(script); }
 
   WindowOptions options;
   bool visible;
   bool destroyed = false;
   std::optional<std::pair<double, double>> controls_inset;
+  // What the queries report; `title` and `visible` come from the members above.
+  WindowState state_record;
+  MonitorLayout screens;
+  bool inspector_open = false;
   std::vector<std::string> calls;           // every operation asked for, in order, failed ones too
   std::set<std::string> failing;            // operations that fail, by the names used in `calls`
   std::vector<std::string> bridge_scripts;  // run in the bridge's world, in order
+  std::vector<std::pair<std::vector<MenuItem>, std::optional<Position>>> popups;  // in order
 
  private:
   Status record(const std::string& op, std::optional<bool> visible_after);

@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Times page-to-native calls: the shell's bridge against the bare engine floor.
+
+Serves page.html on http://localhost:3000 (an origin the shell grants commands to), starts
+the shell and the floor program in turn over several interleaved rounds, and prints the
+medians with their ranges and the shell's share of the floor's calls per second.
+Run it on a display (scripts/bench.sh runs it under the headless session).
+"""
+import http.server
+import json
+import os
+import statistics
+import subprocess
+import sys
+import threading
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROUNDS = int(os.environ.get("ROUNDS", "5"))
+TIMEOUT = 60
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    result = None
+    arrived = threading.Event()
+
+    def do_GET(self):
+        with open(os.path.join(HERE, "page.html"), "rb") as f:
+            body = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        Handler.result = json.loads(self.rfile.read(length))
+        Handler.arrived.set()
+        self.send_response(204)
+        self.end_headers()
+
+    def log_message(self, *args):
+        pass
+
+
+def one_run(command, env):
+    Handler.result = None
+    Handler.arrived.clear()
+    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        if not Handler.arrived.wait(TIMEOUT):
+            raise SystemExit(f"no result from {command[0]} within {TIMEOUT} s")
+    finally:
+        process.terminate()
+        try:
+            process.wait(10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+    if "error" in Handler.result:
+        raise SystemExit(f"{command[0]}: {Handler.result['error']}")
+    return Handler.result
+
+
+def main():
+    shell, floor = sys.argv[1], sys.argv[2]
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 3000), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = "http://localhost:3000/"
+    env = dict(os.environ, VELQ_DESKTOP_URL=url, GSK_RENDERER="cairo", WEBKIT_DISABLE_DMABUF_RENDERER="1")
+    runs = {"shell": [], "floor": []}
+    for _ in range(ROUNDS):
+        runs["floor"].append(one_run([floor, url], env))
+        runs["shell"].append(one_run([shell], env))
+    server.shutdown()
+
+    def line(name):
+        rates = [r["perSecond"] for r in runs[name]]
+        p50 = [r["p50"] for r in runs[name]]
+        p99 = [r["p99"] for r in runs[name]]
+        return (f"{name:6} calls/s {statistics.median(rates):8.0f} ({min(rates):.0f}-{max(rates):.0f})   "
+                f"p50 {statistics.median(p50):.3f} ms   p99 {statistics.median(p99):.3f} ms")
+
+    print(f"page-to-native calls, {ROUNDS} interleaved rounds, medians (min-max)")
+    print(line("floor"))
+    print(line("shell"))
+    ratio = statistics.median(r["perSecond"] for r in runs["shell"]) / statistics.median(
+        r["perSecond"] for r in runs["floor"])
+    print(f"shell / floor calls per second: {ratio:.2f}")
+
+
+if __name__ == "__main__":
+    main()

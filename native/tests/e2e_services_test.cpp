@@ -1,0 +1,163 @@
+// The shell's page services called from a real page in the real engine: each result is
+// reported back to the recording server as JSON.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "signin/percent_decode.hpp"
+#include "support/http_recorder.hpp"
+#include "support/shell_process.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using orvantis::testing::eventually;
+using orvantis::testing::HttpRecorder;
+using orvantis::testing::query_value;
+using orvantis::testing::RecordedRequest;
+using orvantis::testing::ShellProcess;
+
+// Runs the table of calls, reports each answer, then does what ?do= asks of the window.
+constexpr const char* TEST_PAGE = R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>services</title></head><body>
+<script>
+function report(kind, data) {
+  fetch('/report?kind=' + kind + '&data=' + encodeURIComponent(JSON.stringify(data)), {cache: 'no-store'});
+}
+async function answer(promise) {
+  try { return {ok: true, value: await promise}; } catch (e) { return {ok: false, error: String(e)}; }
+}
+const shell = window.__WEBSHELL__;
+const calls = {
+  platform: () => shell.invoke('plugin:os|platform'),
+  facts: async () => window.__WEBSHELL_OS__.platform,
+  globalPlatform: () => window.webshell.os.platform(),
+  locale: () => shell.invoke('plugin:os|locale'),
+  hostname: () => window.webshell.os.hostname(),
+  save: () => window.webshell.dialog.save({}),
+  version: () => window.webshell.app.version(),
+  title: () => window.webshell.window.title(),
+  innerSize: () => window.webshell.window.innerSize(),
+  webviewSize: () => window.webshell.webview.size(),
+  visible: () => window.webshell.window.isVisible(),
+  setTitle: () => window.webshell.window.setTitle('x'),
+  channels: () => window.webshell.notification.channels(),
+  join: () => window.webshell.path.join('/a', 'b/', '../c'),
+  image: async () => {
+    const rid = await window.webshell.image.new([1, 2, 3, 4, 5, 6, 7, 8], 2, 1);
+    const answer = [await window.webshell.image.size(rid), await window.webshell.image.rgba(rid)];
+    await window.webshell.resources.close(rid);
+    return answer;
+  },
+  closedTwice: async () => {
+    const rid = await window.webshell.image.new([0, 0, 0, 0], 1, 1);
+    await window.webshell.resources.close(rid);
+    return window.webshell.resources.close(rid).then(() => false, (e) => String(e).startsWith('there is no resource'));
+  },
+  menu: async () => {
+    const m = window.webshell.menu;
+    const [item] = await m.new('Check', {id: 'wrap', text: 'Wrap', checked: true});
+    const [sub] = await m.new('Submenu', {text: 'View', items: [item]});
+    const [menu] = await m.new('Menu', {items: [sub]});
+    await m.setAsAppMenu(menu);
+    await m.setText(item, 'Wrap lines');
+    // A context menu is a window of its own to the display server: only when nothing
+    // else is asked of the window afterwards.
+    if (!location.search) await m.popup(sub, {x: 40, y: 40});
+    return [(await m.items(sub)).map((e) => e.id), await m.text(item), await m.isChecked(item)];
+  },
+  helpMenu: () => window.webshell.menu.setAsHelpMenuForNSApp(1),
+};
+addEventListener('load', async () => {
+  const results = {};
+  for (const [name, call] of Object.entries(calls)) results[name] = await answer(call());
+  report('table', results);
+  const action = new URLSearchParams(location.search).get('do');
+  if (action) report('did', await answer(window.webshell.window[action]()));
+  if (action === 'toggleMaximize') report('maximized', await answer(window.webshell.window.isMaximized()));
+  setInterval(() => report('tick', {}), 200);
+});
+</script></body></html>
+)html";
+
+json reported(const RecordedRequest& r) {
+  return json::parse(orvantis::signin::percent_decode(query_value(r.target, "data")));
+}
+
+class ServicesE2E : public ::testing::Test {
+ protected:
+  std::optional<RecordedRequest> start(const std::string& action) {
+    shell.emplace(std::map<std::string, std::string>{
+        {"VELQ_DESKTOP_URL", "http://localhost:3000/services" + (action.empty() ? "" : "?do=" + action)}});
+    auto table = server.wait_for([](const RecordedRequest& r) { return kind(r) == "table"; }, 30s);
+    EXPECT_TRUE(table) << "the page never reported; the program said:\n" << shell->stderr_text();
+    return table;
+  }
+  static std::string kind(const RecordedRequest& r) {
+    return r.target.starts_with("/report") ? query_value(r.target, "kind") : "";
+  }
+
+  HttpRecorder server{3000, TEST_PAGE};
+  std::optional<ShellProcess> shell;
+};
+
+TEST_F(ServicesE2E, ATableOfCallsFromThePage) {
+  auto table = start("");
+  ASSERT_TRUE(table);
+  const json results = reported(*table);
+  const std::pair<const char*, json> expected[] = {
+      {"platform", {{"ok", true}, {"value", "linux"}}},
+      {"facts", {{"ok", true}, {"value", "linux"}}},
+      {"globalPlatform", {{"ok", true}, {"value", "linux"}}},
+      {"locale", {{"ok", false}, {"error", "Command plugin:os|locale not allowed by ACL"}}},
+      {"hostname", {{"ok", false}, {"error", "Command plugin:os|hostname not allowed by ACL"}}},
+      {"save", {{"ok", false}, {"error", "Command plugin:dialog|save not allowed by ACL"}}},
+      {"setTitle", {{"ok", false}, {"error", "Command plugin:window|set_title not allowed by ACL"}}},
+      {"channels", {{"ok", false}, {"error", "notification channels are not supported on Linux"}}},
+      {"version", {{"ok", true}, {"value", "0.1.0"}}},
+      {"title", {{"ok", true}, {"value", "Orvantis"}}},
+      {"innerSize", {{"ok", true}, {"value", {{"width", 1200}, {"height", 820}}}}},
+      {"webviewSize", {{"ok", true}, {"value", {{"width", 1200}, {"height", 820}}}}},
+      {"visible", {{"ok", true}, {"value", true}}},
+      {"join", {{"ok", true}, {"value", "/a/c"}}},
+      {"image",
+       {{"ok", true},
+        {"value", json::array({json{{"width", 2}, {"height", 1}}, json::array({1, 2, 3, 4, 5, 6, 7, 8})})}}},
+      {"closedTwice", {{"ok", true}, {"value", true}}},
+      {"menu", {{"ok", true}, {"value", json::array({json::array({"wrap"}), "Wrap lines", true})}}},
+      {"helpMenu", {{"ok", false}, {"error", "menu.set_as_help_menu_for_nsapp is not supported on Linux"}}},
+  };
+  for (const auto& [name, answer] : expected) EXPECT_EQ(results[name], answer) << name;
+}
+
+TEST_F(ServicesE2E, ThePageCanMinimiseCloseAndZoomTheMainWindow) {
+  struct Case {
+    const char* action;
+    bool stays_visible;
+  };
+  for (const Case& c : {Case{"minimize", false}, Case{"close", false}, Case{"toggleMaximize", true}}) {
+    SCOPED_TRACE(c.action);
+    std::size_t before = server.requests().size();
+    ASSERT_TRUE(start(c.action));
+    auto did = server.wait_for([](const RecordedRequest& r) { return kind(r) == "did"; }, 15s, before);
+    ASSERT_TRUE(did);
+    EXPECT_EQ(reported(*did), (json{{"ok", true}, {"value", nullptr}}));
+    if (c.stays_visible) {
+      auto maximized =
+          server.wait_for([](const RecordedRequest& r) { return kind(r) == "maximized"; }, 15s, before);
+      ASSERT_TRUE(maximized);
+      EXPECT_EQ(reported(*maximized), (json{{"ok", true}, {"value", true}}));
+      EXPECT_TRUE(orvantis::testing::window_visible());
+    } else {
+      EXPECT_TRUE(eventually([] { return !orvantis::testing::window_visible(); }, 10s));
+    }
+    // The page and the program run on: closing only hid the window.
+    std::size_t ticks = server.requests().size();
+    EXPECT_TRUE(server.wait_for([](const RecordedRequest& r) { return kind(r) == "tick"; }, 10s, ticks));
+    EXPECT_TRUE(shell->running());
+    shell.reset();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include "services/image_commands.hpp"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "platform/desktop.hpp"
+
+namespace webshell::detail {
+namespace {
+
+using nlohmann::json;
+
+std::vector<std::uint8_t> bytes_arg(const json& args, const char* name) {
+  const std::string shape = std::string("the argument \"") + name + "\" must be a list of bytes (0 to 255)";
+  auto it = args.find(name);
+  if (it == args.end() || !it->is_array()) throw std::invalid_argument(shape);
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(it->size());
+  for (const json& b : *it) {
+    if (!b.is_number_unsigned() || b.get<std::uint64_t>() > 255) throw std::invalid_argument(shape);
+    bytes.push_back(b.get<std::uint8_t>());
+  }
+  return bytes;
+}
+
+std::uint32_t dimension_arg(const json& args, const char* name) {
+  auto it = args.find(name);
+  if (it == args.end() || !it->is_number_unsigned() || it->get<std::uint64_t>() == 0 ||
+      it->get<std::uint64_t>() > 65535)
+    throw std::invalid_argument(std::string("the argument \"") + name +
+                                "\" must be a whole number from 1 to 65535");
+  return it->get<std::uint32_t>();
+}
+
+std::vector<std::uint8_t> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read the image file " + path);
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) throw std::runtime_error("cannot read the image file " + path);
+  return bytes;
+}
+
+ResourceId add_decoded(ResourceTable& resources, const std::vector<std::uint8_t>& bytes) {
+  Result<Image> image = platform::decode_image(bytes);
+  if (!image.ok()) throw std::runtime_error(image.error().message);
+  return resources.add(std::make_shared<PageImage>(std::move(image).value()));
+}
+
+}  // namespace
+
+void add_image_commands(CommandRegistry& commands, ResourceTable& resources) {
+  // {"rgba": bytes, "width", "height"}: the pixels row by row from the top, four bytes each.
+  commands.add("plugin:image|new", [&resources](const Invocation& inv, Reply reply) {
+    Image image{dimension_arg(inv.args, "width"), dimension_arg(inv.args, "height"),
+                bytes_arg(inv.args, "rgba")};
+    if (image.rgba.size() != std::size_t{image.width} * image.height * 4)
+      throw std::invalid_argument("the argument \"rgba\" must hold width * height * 4 bytes");
+    reply.resolve(resources.add(std::make_shared<PageImage>(std::move(image))));
+  });
+  commands.add("plugin:image|from_bytes", [&resources](const Invocation& inv, Reply reply) {
+    reply.resolve(add_decoded(resources, bytes_arg(inv.args, "bytes")));
+  });
+  commands.add("plugin:image|from_path", [&resources](const Invocation& inv, Reply reply) {
+    reply.resolve(add_decoded(resources, read_file(string_arg(inv.args, "path"))));
+  });
+  commands.add("plugin:image|rgba", [&resources](const Invocation& inv, Reply reply) {
+    reply.resolve(resources.get<PageImage>(rid_arg(inv.args, "rid"), "an image")->image.rgba);
+  });
+  commands.add("plugin:image|size", [&resources](const Invocation& inv, Reply reply) {
+    const Image& image = resources.get<PageImage>(rid_arg(inv.args, "rid"), "an image")->image;
+    reply.resolve(json{{"width", image.width}, {"height", image.height}});
+  });
+}
+
+}  // namespace webshell::detail

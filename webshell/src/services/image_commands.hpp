@@ -1,0 +1,18 @@
+#pragma once
+
+#include "services/resource_table.hpp"
+#include "webshell/commands.hpp"
+#include "webshell/image.hpp"
+
+namespace webshell::detail {
+
+// An image the page made; menus take it as an icon.
+struct PageImage final : Resource {
+  explicit PageImage(Image pixels) : image(std::move(pixels)) {}
+  const Image image;
+};
+
+// The image service: images are resources, handed to the page as ids.
+void add_image_commands(CommandRegistry& commands, ResourceTable& resources);
+
+}  // namespace webshell::detail

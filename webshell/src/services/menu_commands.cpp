@@ -1,0 +1,330 @@
+#include "services/menu_commands.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "webshell/backend.hpp"
+
+namespace webshell::detail {
+namespace {
+
+using nlohmann::json;
+using Kind = PageMenuEntry::Kind;
+
+std::optional<std::string> optional_string(const json& object, const char* name) {
+  auto it = object.find(name);
+  if (it == object.end() || it->is_null()) return std::nullopt;
+  return string_arg(object, name);
+}
+
+bool bool_arg(const json& object, const char* name, bool fallback) {
+  auto it = object.find(name);
+  if (it == object.end() || it->is_null()) return fallback;
+  if (!it->is_boolean())
+    throw std::invalid_argument(std::string("the argument \"") + name + "\" must be true or false");
+  return it->get<bool>();
+}
+
+std::size_t position_arg(const json& args) {
+  auto it = args.find("position");
+  if (it == args.end() || !it->is_number_unsigned())
+    throw std::invalid_argument("the argument \"position\" must be a whole number");
+  return it->get<std::size_t>();
+}
+
+std::optional<Accelerator> accelerator_of(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  Result<Accelerator> parsed = Accelerator::parse(*text);
+  if (!parsed.ok()) throw std::invalid_argument(parsed.error().message);
+  return std::move(parsed).value();
+}
+
+void require(bool ok, const PageMenuEntry& entry, const char* what) {
+  if (!ok) throw std::invalid_argument(std::string("a ") + kind_name(entry.kind) + " has no " + what);
+}
+
+Window target_window(const Invocation& inv) {
+  std::string label = optional_string(inv.args, "window").value_or(inv.caller.window);
+  std::optional<Window> window = inv.app.get_window(label);
+  if (!window) throw std::invalid_argument("there is no window labelled \"" + label + "\"");
+  return *window;
+}
+
+std::optional<Position> at_arg(const json& args) {
+  auto it = args.find("at");
+  if (it == args.end() || it->is_null()) return std::nullopt;
+  const char* shape = "the argument \"at\" must be {x, y} in whole logical pixels";
+  if (!it->is_object() || !(*it)["x"].is_number_integer() || !(*it)["y"].is_number_integer())
+    throw std::invalid_argument(shape);
+  return Position{(*it)["x"].get<int>(), (*it)["y"].get<int>()};
+}
+
+}  // namespace
+
+std::shared_ptr<PageMenuEntry> PageMenus::entry(const json& args, const char* name) const {
+  return resources_.get<PageMenuEntry>(rid_arg(args, name), "a menu or menu item");
+}
+
+std::shared_ptr<PageMenuEntry> PageMenus::container(const json& args) const {
+  auto found = entry(args);
+  if (!found->is_container())
+    throw std::invalid_argument(std::string("a ") + kind_name(found->kind) + " holds no items");
+  return found;
+}
+
+json PageMenus::describe(const std::shared_ptr<PageMenuEntry>& entry) {
+  if (entry->rid == 0 || !resources_.names(entry->rid, entry.get())) entry->rid = resources_.add(entry);
+  return {{"rid", entry->rid}, {"kind", kind_name(entry->kind)}, {"id", entry->id}};
+}
+
+// {"kind", "options": {"id", "text", "enabled", "checked", "accelerator", "icon" (an image
+// id), "item" (for Predefined), "items" (ids, for Menu and Submenu)}} -> [rid, id]
+json PageMenus::create(const json& args) {
+  const std::string kind_text = string_arg(args, "kind");
+  std::optional<Kind> kind = kind_from_name(kind_text);
+  if (!kind) throw std::invalid_argument("there is no menu kind \"" + kind_text + "\"");
+  const json options =
+      args.contains("options") && !args["options"].is_null() ? args["options"] : json::object();
+  if (!options.is_object()) throw std::invalid_argument("the argument \"options\" must be an object");
+
+  auto made = std::make_shared<PageMenuEntry>();
+  made->kind = *kind;
+  made->text = optional_string(options, "text").value_or("");
+  made->enabled = bool_arg(options, "enabled", true);
+  if (*kind == Kind::check) made->checked = bool_arg(options, "checked", false);
+  if (*kind == Kind::item || *kind == Kind::check || *kind == Kind::icon)
+    made->accelerator = accelerator_of(optional_string(options, "accelerator"));
+  if (*kind == Kind::icon && options.contains("icon") && !options["icon"].is_null())
+    made->icon = resources_.get<PageImage>(rid_arg(options, "icon"), "an image");
+  if (*kind == Kind::predefined) {
+    const std::string item = string_arg(options, "item");
+    auto role = predefined_from_name(item);
+    if (!role) throw std::invalid_argument("there is no predefined menu item \"" + item + "\"");
+    made->role = *role;
+  }
+  std::vector<std::shared_ptr<PageMenuEntry>> items;
+  if (made->is_container() && options.contains("items") && !options["items"].is_null()) {
+    if (!options["items"].is_array())
+      throw std::invalid_argument("the argument \"items\" must be a list of ids");
+    for (const json& rid : options["items"]) {
+      auto item = entry(json{{"rid", rid}});
+      if (item->kind == Kind::menu)
+        throw std::invalid_argument("a Menu cannot go inside another; use a Submenu");
+      items.push_back(std::move(item));
+    }
+  }
+  made->items = std::move(items);
+  made->rid = resources_.add(made);
+  made->id = optional_string(options, "id").value_or("");
+  if (made->id.empty()) made->id = "page-menu-" + std::to_string(made->rid);
+  return json::array({made->rid, made->id});
+}
+
+json PageMenus::create_default(const AppHandle& app) {
+  auto make = [](Kind kind, std::string text, std::vector<std::optional<MenuRole>> roles) {
+    auto sub = std::make_shared<PageMenuEntry>();
+    sub->kind = kind;
+    sub->text = std::move(text);
+    for (const auto& role : roles) {
+      auto item = std::make_shared<PageMenuEntry>();
+      item->kind = Kind::predefined;
+      item->role = role;
+      item->id = role ? predefined_item(*role).id : "";
+      sub->items.push_back(std::move(item));
+    }
+    return sub;
+  };
+  auto menu = std::make_shared<PageMenuEntry>();
+  menu->kind = Kind::menu;
+  menu->items = {
+      make(Kind::submenu, app.context().package.name,
+           {MenuRole::about, std::nullopt, MenuRole::hide, std::nullopt, MenuRole::quit}),
+      make(Kind::submenu, "Edit",
+           {MenuRole::undo, MenuRole::redo, std::nullopt, MenuRole::cut, MenuRole::copy, MenuRole::paste,
+            MenuRole::select_all}),
+      make(Kind::submenu, "Window", {MenuRole::minimize, MenuRole::close_window}),
+  };
+  for (auto& sub : menu->items) sub->id = "page-menu-" + sub->text;
+  menu->rid = resources_.add(menu);
+  menu->id = "page-menu-" + std::to_string(menu->rid);
+  return json::array({menu->rid, menu->id});
+}
+
+// {"rid", "items": [ids]}; the items go in at `position`, or at the end.
+void PageMenus::add_items(const json& args, std::optional<std::size_t> position) {
+  auto into = container(args);
+  auto it = args.find("items");
+  if (it == args.end() || !it->is_array())
+    throw std::invalid_argument("the argument \"items\" must be a list of ids");
+  std::vector<std::shared_ptr<PageMenuEntry>> items;
+  for (const json& rid : *it) {
+    auto item = entry(json{{"rid", rid}});
+    if (item->kind == Kind::menu)
+      throw std::invalid_argument("a Menu cannot go inside another; use a Submenu");
+    // A menu inside itself would be drawn forever and never freed.
+    if (item->holds(*into)) throw std::invalid_argument("a menu cannot hold itself");
+    items.push_back(std::move(item));
+  }
+  const std::size_t at = std::min(position.value_or(into->items.size()), into->items.size());
+  into->items.insert(into->items.begin() + static_cast<std::ptrdiff_t>(at), items.begin(), items.end());
+  refresh();
+}
+
+Status PageMenus::install(const std::shared_ptr<PageMenuEntry>& menu) {
+  Result<std::vector<MenuItem>> items = to_menu_items(*menu);
+  if (!items.ok()) return items.error();
+  if (Status s = install_(Menu{std::move(items).value()}); !s.ok()) return s;
+  installed_ = menu;
+  return {};
+}
+
+void PageMenus::refresh() {
+  if (!installed_) return;
+  if (Status s = install(installed_); !s.ok())
+    throw std::runtime_error("the change is kept, but the menu shown stays as it was: " + s.error().message);
+}
+
+void PageMenus::activated(const AppHandle& app, std::string_view id) {
+  std::shared_ptr<PageMenuEntry> item = installed_ ? installed_->find(id) : nullptr;
+  if (!item && popped_up_) item = popped_up_->find(id);
+  if (!item) return;
+  if (item->kind == Kind::check) {
+    item->checked = !item->checked;
+    if (installed_ && installed_->holds(*item)) (void)install(installed_);
+  }
+  (void)app.emit(PAGE_MENU_EVENT, std::string(id));
+}
+
+void PageMenus::add_commands(CommandRegistry& commands) {
+  auto add = [&commands](const char* operation, Command command) {
+    commands.add(std::string("plugin:menu|") + operation, std::move(command));
+  };
+
+  add("new", [this](const Invocation& inv, Reply reply) { reply.resolve(create(inv.args)); });
+  add("create_default",
+      [this](const Invocation& inv, Reply reply) { reply.resolve(create_default(inv.app)); });
+  add("append", [this](const Invocation& inv, Reply reply) {
+    add_items(inv.args, std::nullopt);
+    reply.resolve();
+  });
+  add("prepend", [this](const Invocation& inv, Reply reply) {
+    add_items(inv.args, 0);
+    reply.resolve();
+  });
+  add("insert", [this](const Invocation& inv, Reply reply) {
+    add_items(inv.args, position_arg(inv.args));
+    reply.resolve();
+  });
+  add("remove", [this](const Invocation& inv, Reply reply) {
+    auto from = container(inv.args);
+    auto item = entry(inv.args, "item");
+    auto it = std::find(from->items.begin(), from->items.end(), item);
+    if (it == from->items.end()) throw std::invalid_argument("the item is not in this menu");
+    from->items.erase(it);
+    refresh();
+    reply.resolve();
+  });
+  // Resolves with the removed item, or null when there is none at that position.
+  add("remove_at", [this](const Invocation& inv, Reply reply) {
+    auto from = container(inv.args);
+    const std::size_t at = position_arg(inv.args);
+    if (at >= from->items.size()) return reply.resolve(nullptr);
+    auto item = from->items[at];
+    from->items.erase(from->items.begin() + static_cast<std::ptrdiff_t>(at));
+    refresh();
+    reply.resolve(describe(item));
+  });
+  add("items", [this](const Invocation& inv, Reply reply) {
+    json all = json::array();
+    for (const auto& item : container(inv.args)->items) all.push_back(describe(item));
+    reply.resolve(all);
+  });
+  add("get", [this](const Invocation& inv, Reply reply) {
+    auto found = container(inv.args)->find(string_arg(inv.args, "id"));
+    reply.resolve(found ? describe(found) : json(nullptr));
+  });
+
+  add("text", [this](const Invocation& inv, Reply reply) {
+    auto e = entry(inv.args);
+    require(e->kind != Kind::menu, *e, "text");
+    if (e->kind == Kind::predefined && e->text.empty() && e->role)
+      return reply.resolve(standard_label(*e->role, inv.app.context().package.name));
+    reply.resolve(e->text);
+  });
+  add("set_text", [this](const Invocation& inv, Reply reply) {
+    auto e = entry(inv.args);
+    require(e->kind != Kind::menu, *e, "text");
+    e->text = string_arg(inv.args, "text");
+    refresh();
+    reply.resolve();
+  });
+  add("is_enabled", [this](const Invocation& inv, Reply reply) {
+    auto e = entry(inv.args);
+    require(e->kind != Kind::menu, *e, "enabled state");
+    reply.resolve(e->enabled);
+  });
+  add("set_enabled", [this](const Invocation& inv, Reply reply) {
+    auto e = entry(inv.args);
+    require(e->kind != Kind::menu, *e, "enabled state");
+    e->enabled = bool_arg(inv.args, "enabled", true);
+    refresh();
+    reply.resolve();
+  });
+  add("is_checked", [this](const Invocation& inv, Reply reply) {
+    auto e = entry(inv.args);
+    require(e->kind == Kind::check, *e, "check mark");
+    reply.resolve(e->checked);
+  });
+  add("set_checked", [this](const Invocation& inv, Reply reply) {
+    auto e = entry(inv.args);
+    require(e->kind == Kind::check, *e, "check mark");
+    e->checked = bool_arg(inv.args, "checked", false);
+    refresh();
+    reply.resolve();
+  });
+  add("set_accelerator", [this](const Invocation& inv, Reply reply) {
+    auto e = entry(inv.args);
+    require(e->kind == Kind::item || e->kind == Kind::check || e->kind == Kind::icon, *e, "accelerator");
+    e->accelerator = accelerator_of(optional_string(inv.args, "accelerator"));
+    refresh();
+    reply.resolve();
+  });
+  add("set_icon", [this](const Invocation& inv, Reply reply) {
+    auto e = entry(inv.args);
+    require(e->kind == Kind::icon, *e, "icon");
+    auto it = inv.args.find("icon");
+    e->icon = it == inv.args.end() || it->is_null()
+                  ? nullptr
+                  : resources_.get<PageImage>(rid_arg(inv.args, "icon"), "an image");
+    reply.resolve();
+  });
+
+  add("popup", [this](const Invocation& inv, Reply reply) {
+    auto menu = container(inv.args);
+    Result<std::vector<MenuItem>> items = to_menu_items(*menu);
+    if (!items.ok()) throw std::invalid_argument(items.error().message);
+    const std::optional<Position> at = at_arg(inv.args);
+    Status s = target_window(inv).with_native(
+        [items = std::move(items).value(), at](NativeWindow& w) { return w.popup_menu(items, at); });
+    if (!s.ok()) throw std::runtime_error(s.error().message);
+    popped_up_ = menu;
+    reply.resolve();
+  });
+  // Every window on Linux shows the one application menu, so a window's menu is that one.
+  for (const char* operation : {"set_as_app_menu", "set_as_window_menu"}) {
+    add(operation, [this](const Invocation& inv, Reply reply) {
+      auto menu = entry(inv.args);
+      if (menu->kind != Kind::menu) throw std::invalid_argument("only a Menu can be installed");
+      if (inv.args.contains("window")) (void)target_window(inv);
+      if (Status s = install(menu); !s.ok()) throw std::runtime_error(s.error().message);
+      reply.resolve();
+    });
+  }
+  for (const char* operation : {"set_as_help_menu_for_nsapp", "set_as_windows_menu_for_nsapp"}) {
+    add(operation, [operation](const Invocation&, Reply reply) {
+      reply.reject(std::string("menu.") + operation + " is not supported on Linux");
+    });
+  }
+}
+
+}  // namespace webshell::detail

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "services/page_menu.hpp"
+#include "services/resource_table.hpp"
+#include "webshell/app_handle.hpp"
+#include "webshell/commands.hpp"
+
+namespace webshell::detail {
+
+// The event a page hears when one of its own menu items is chosen, with the item's id.
+inline constexpr std::string_view PAGE_MENU_EVENT = "webshell://menu-event";
+
+// The menu service: menus and items the page makes, as resources, and what it installs
+// or pops up. Main thread only.
+class PageMenus {
+ public:
+  // `install` makes a menu the application menu without forgetting the page's.
+  using Install = std::function<Status(const Menu&)>;
+
+  PageMenus(ResourceTable& resources, Install install)
+      : resources_(resources), install_(std::move(install)) {}
+
+  void add_commands(CommandRegistry& commands);
+
+  // The program installed a menu of its own: the page's is no longer shown.
+  void forget_installed() { installed_.reset(); }
+
+  // An item was chosen. If the page made it, a check item flips, and the page hears of it.
+  void activated(const AppHandle& app, std::string_view id);
+
+ private:
+  std::shared_ptr<PageMenuEntry> entry(const nlohmann::json& args, const char* name = "rid") const;
+  std::shared_ptr<PageMenuEntry> container(const nlohmann::json& args) const;
+  void add_items(const nlohmann::json& args, std::optional<std::size_t> position);
+  nlohmann::json create(const nlohmann::json& args);
+  nlohmann::json create_default(const AppHandle& app);
+  // {"rid", "kind", "id"}. An entry with no open id (inside a menu, or closed by the page
+  // while a menu keeps it) gets a new one, which the page closes like any other.
+  nlohmann::json describe(const std::shared_ptr<PageMenuEntry>& entry);
+  Status install(const std::shared_ptr<PageMenuEntry>& menu);
+  // After a change: the installed menu shows it. Throws when it cannot be installed.
+  void refresh();
+
+  ResourceTable& resources_;
+  Install install_;
+  std::shared_ptr<PageMenuEntry> installed_;  // the page's menu shown as the application menu
+  std::shared_ptr<PageMenuEntry> popped_up_;  // the page's last popup menu
+};
+
+}  // namespace webshell::detail

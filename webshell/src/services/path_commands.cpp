@@ -1,0 +1,69 @@
+#include "services/path_commands.hpp"
+
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "platform/desktop.hpp"
+#include "services/path_logic.hpp"
+#include "webshell/app_handle.hpp"
+
+namespace webshell::detail {
+namespace {
+
+std::vector<std::string> paths_arg(const nlohmann::json& args) {
+  auto it = args.find("paths");
+  if (it == args.end() || !it->is_array())
+    throw std::invalid_argument("the argument \"paths\" must be an array of strings");
+  std::vector<std::string> paths;
+  for (const auto& p : *it) {
+    if (!p.is_string()) throw std::invalid_argument("the argument \"paths\" must be an array of strings");
+    paths.push_back(p.get<std::string>());
+  }
+  return paths;
+}
+
+std::string working_directory() {
+  std::vector<char> buffer(4096);
+  if (::getcwd(buffer.data(), buffer.size()) == nullptr)
+    throw std::runtime_error("the working directory cannot be read");
+  return buffer.data();
+}
+
+Command on_path(std::string (*op)(std::string_view)) {
+  return [op](const Invocation& inv, Reply reply) { reply.resolve(op(string_arg(inv.args, "path"))); };
+}
+
+}  // namespace
+
+void add_path_commands(CommandRegistry& commands) {
+  commands.add("plugin:path|normalize", on_path(&path::normalize));
+  commands.add("plugin:path|dirname", on_path(&path::dirname));
+  commands.add("plugin:path|extname", on_path(&path::extname));
+  commands.add("plugin:path|is_absolute", [](const Invocation& inv, Reply reply) {
+    reply.resolve(path::is_absolute(string_arg(inv.args, "path")));
+  });
+  commands.add("plugin:path|basename", [](const Invocation& inv, Reply reply) {
+    std::string ext;
+    if (auto it = inv.args.find("ext"); it != inv.args.end() && !it->is_null())
+      ext = string_arg(inv.args, "ext");
+    reply.resolve(path::basename(string_arg(inv.args, "path"), ext));
+  });
+  commands.add("plugin:path|join",
+               [](const Invocation& inv, Reply reply) { reply.resolve(path::join(paths_arg(inv.args))); });
+  commands.add("plugin:path|resolve", [](const Invocation& inv, Reply reply) {
+    reply.resolve(path::resolve(paths_arg(inv.args), working_directory()));
+  });
+  commands.add("plugin:path|resolve_directory", [](const Invocation& inv, Reply reply) {
+    std::string dir = path::directory(string_arg(inv.args, "directory"), platform::user_directories(),
+                                      inv.app.context().config.identity.identifier);
+    if (auto it = inv.args.find("path"); it != inv.args.end() && !it->is_null()) {
+      const std::string below = string_arg(inv.args, "path");
+      if (path::is_absolute(below)) throw std::invalid_argument("the argument \"path\" must be relative");
+      dir = path::join({dir, below});
+    }
+    reply.resolve(dir);
+  });
+}
+
+}  // namespace webshell::detail

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace webshell_test {
+
+// `text` as a Brotli stream, the form packaged assets are stored in.
+inline std::vector<std::uint8_t> compress(const std::string& text) {
+  std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()) + 16);
+  std::size_t size = out.size();
+  EXPECT_TRUE(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                                    text.size(), reinterpret_cast<const std::uint8_t*>(text.data()), &size,
+                                    out.data()));
+  out.resize(size);
+  return out;
+}
+
+}  // namespace webshell_test

@@ -1,0 +1,313 @@
+// Images and menus the page makes: resources with ids, called the way a page calls them (a
+// bridge message from a local page in the window "main", on the headless backend).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "services/menu_commands.hpp"
+#include "webshell/app.hpp"
+#include "webshell/testing/headless_backend.hpp"
+
+namespace {
+
+using nlohmann::json;
+using webshell::testing::HeadlessBackend;
+
+// 2x1 RGBA: opaque red, then blue at half alpha.
+const std::vector<int> RGBA_PNG = {137, 80,  78,  71, 13, 10, 26, 10,  0,  0,   0,   13,  73,  72,  68,
+                                   82,  0,   0,   0,  2,  0,  0,  0,   1,  8,   6,   0,   0,   0,   244,
+                                   34,  127, 138, 0,  0,  0,  14, 73,  68, 65,  84,  120, 156, 99,  248,
+                                   207, 192, 0,   66, 13, 0,  15, 122, 3,  126, 119, 233, 127, 151, 0,
+                                   0,   0,   0,   73, 69, 78, 68, 174, 66, 96,  130};
+// 1x2 RGB without alpha: green above white.
+const std::vector<int> RGB_PNG = {137, 80,  78,  71,  13,  10,  26,  10, 0,  0,   0,  13,  73,  72,  68,
+                                  82,  0,   0,   0,   1,   0,   0,   0,  2,  8,   2,  0,   0,   0,   22,
+                                  227, 33,  112, 0,   0,   0,   16,  73, 68, 65,  84, 120, 156, 99,  96,
+                                  248, 207, 192, 240, 255, 255, 127, 0,  11, 252, 3,  253, 68,  117, 30,
+                                  250, 0,   0,   0,   0,   73,  69,  78, 68, 174, 66, 96,  130};
+
+struct Answer {
+  bool ok = false;
+  json value;
+  std::string error;
+};
+
+class PageResources : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    webshell::AppContext context;
+    context.package.name = "Sample";
+    const char* image_ops[] = {"new", "from_bytes", "from_path", "rgba", "size"};
+    const char* menu_ops[] = {"append",
+                              "create_default",
+                              "get",
+                              "insert",
+                              "is_checked",
+                              "is_enabled",
+                              "items",
+                              "new",
+                              "popup",
+                              "prepend",
+                              "remove",
+                              "remove_at",
+                              "set_accelerator",
+                              "set_as_app_menu",
+                              "set_as_help_menu_for_nsapp",
+                              "set_as_window_menu",
+                              "set_as_windows_menu_for_nsapp",
+                              "set_checked",
+                              "set_enabled",
+                              "set_icon",
+                              "set_text",
+                              "text"};
+    std::vector<std::string> commands{"plugin:resources|close"};
+    for (const char* op : image_ops) commands.push_back(std::string("plugin:image|") + op);
+    for (const char* op : menu_ops) commands.push_back(std::string("plugin:menu|") + op);
+    for (const std::string& command : commands)
+      context.permissions[command] = {
+          {webshell::GrantContext::local(), {webshell::Glob::label("main")}, {}, {}}};
+    auto owned = std::make_unique<HeadlessBackend>();
+    backend = owned.get();
+    app.emplace(webshell::AppBuilder().build(std::move(context), std::move(owned)).value());
+    webshell::WindowOptions options;
+    options.label = "main";
+    ASSERT_TRUE(app->handle().create_window(options).ok());
+  }
+
+  Answer call(const std::string& command, const json& args = json::object()) {
+    json message = {{"token", std::string(32, 'a')},
+                    {"url", "webshell://localhost/index.html"},
+                    {"call", json{{"id", 1}, {"cmd", command}, {"args", args}}.dump()}};
+    std::optional<std::string> text;
+    backend->host().bridge_message(backend->windows.at(0), message.dump(),
+                                   [&](bool, std::string reply) { text = std::move(reply); });
+    EXPECT_TRUE(text) << command << " gave no answer";
+    if (!text) return {};
+    json reply = json::parse(*text);
+    return {reply["ok"].get<bool>(), reply.value("value", json()), reply.value("error", "")};
+  }
+
+  // Calls that must succeed.
+  json ok(const std::string& command, const json& args = json::object()) {
+    Answer a = call(command, args);
+    EXPECT_TRUE(a.ok) << command << " " << args.dump() << ": " << a.error;
+    return a.value;
+  }
+
+  // A new menu entry's resource id.
+  json make(const std::string& kind, const json& options = json::object()) {
+    return ok("plugin:menu|new", {{"kind", kind}, {"options", options}})[0];
+  }
+
+  std::size_t open_resources() const { return app->handle().resource_count(); }
+
+  HeadlessBackend* backend = nullptr;
+  std::optional<webshell::App> app;
+};
+
+TEST_F(PageResources, ImagesFromPixelsAndFromEncodedFiles) {
+  const std::vector<int> pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  json made = ok("plugin:image|new", {{"rgba", pixels}, {"width", 3}, {"height", 1}});
+  EXPECT_EQ(ok("plugin:image|size", {{"rid", made}}), (json{{"width", 3}, {"height", 1}}));
+  EXPECT_EQ(ok("plugin:image|rgba", {{"rid", made}}), json(pixels));
+
+  json png = ok("plugin:image|from_bytes", {{"bytes", RGBA_PNG}});
+  EXPECT_EQ(ok("plugin:image|size", {{"rid", png}}), (json{{"width", 2}, {"height", 1}}));
+  EXPECT_EQ(ok("plugin:image|rgba", {{"rid", png}}), (json{255, 0, 0, 255, 0, 0, 255, 128}));
+
+  // A picture without alpha comes out opaque, from a file as from bytes.
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("page-image-" + std::to_string(::getpid()) + ".png");
+  {
+    std::ofstream out(file, std::ios::binary);
+    for (int b : RGB_PNG) out.put(static_cast<char>(b));
+  }
+  json from_file = ok("plugin:image|from_path", {{"path", file.string()}});
+  std::filesystem::remove(file);
+  EXPECT_EQ(ok("plugin:image|rgba", {{"rid", from_file}}), (json{0, 255, 0, 255, 255, 255, 255, 255}));
+  EXPECT_EQ(open_resources(), 3u);
+}
+
+TEST_F(PageResources, BadImagesAreRefusedAndMakeNoResource) {
+  const std::pair<std::string, json> table[] = {
+      {"plugin:image|new", {{"rgba", {1, 2, 3}}, {"width", 1}, {"height", 1}}},
+      {"plugin:image|new", {{"rgba", {1, 2, 3, 256}}, {"width", 1}, {"height", 1}}},
+      {"plugin:image|new", {{"rgba", json::array()}, {"width", 0}, {"height", 0}}},
+      {"plugin:image|new", {{"rgba", {1, 2, 3, -4}}, {"width", 1}, {"height", 1}}},
+      {"plugin:image|from_bytes", {{"bytes", {1, 2, 3}}}},
+      {"plugin:image|from_bytes", {{"bytes", std::vector<int>(RGBA_PNG.begin(), RGBA_PNG.begin() + 40)}}},
+      {"plugin:image|from_path", {{"path", "/nonexistent/picture.png"}}},
+      {"plugin:image|size", {{"rid", 99}}},
+  };
+  for (const auto& [command, args] : table) {
+    Answer a = call(command, args);
+    EXPECT_FALSE(a.ok) << command << " " << args.dump();
+    EXPECT_FALSE(a.error.empty());
+  }
+  EXPECT_EQ(open_resources(), 0u);
+  EXPECT_EQ(
+      call("plugin:image|from_bytes", {{"bytes", {1, 2, 3}}}).error.rfind("the image cannot be decoded", 0),
+      0u);
+}
+
+TEST_F(PageResources, ClosingReleasesOnceAndIdsAreNeverReused) {
+  json first = ok("plugin:image|new", {{"rgba", {0, 0, 0, 0}}, {"width", 1}, {"height", 1}});
+  ok("plugin:resources|close", {{"rid", first}});
+  EXPECT_EQ(call("plugin:resources|close", {{"rid", first}}).error, "there is no resource " + first.dump());
+  EXPECT_EQ(call("plugin:image|size", {{"rid", first}}).error, "there is no resource " + first.dump());
+  EXPECT_EQ(call("plugin:resources|close", {{"rid", "1"}}).error,
+            "the argument \"rid\" must be a resource id");
+  json second = ok("plugin:image|new", {{"rgba", {0, 0, 0, 0}}, {"width", 1}, {"height", 1}});
+  EXPECT_NE(second, first);
+  // An id of one kind is not taken for another.
+  EXPECT_EQ(call("plugin:menu|text", {{"rid", second}}).error,
+            "the resource " + second.dump() + " is not a menu or menu item");
+}
+
+TEST_F(PageResources, MenusHoldItemsInOrderAndAnswerForThem) {
+  json open = make("MenuItem", {{"id", "open"}, {"text", "Open"}, {"accelerator", "CmdOrCtrl+O"}});
+  json wrap = make("Check", {{"id", "wrap"}, {"text", "Wrap"}, {"checked", true}});
+  json quit = make("Predefined", {{"item", "Quit"}});
+  json file = make("Submenu", {{"id", "file"}, {"text", "File"}, {"items", {open, quit}}});
+  json menu = make("Menu");
+  ok("plugin:menu|append", {{"rid", menu}, {"items", {file}}});
+  ok("plugin:menu|insert", {{"rid", file}, {"items", {wrap}}, {"position", 1}});
+
+  json items = ok("plugin:menu|items", {{"rid", file}});
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0], (json{{"rid", open}, {"kind", "MenuItem"}, {"id", "open"}}));
+  EXPECT_EQ(items[1]["id"], "wrap");
+  EXPECT_EQ(items[2]["kind"], "Predefined");
+  EXPECT_EQ(ok("plugin:menu|get", {{"rid", menu}, {"id", "wrap"}})["rid"], wrap);
+  EXPECT_EQ(ok("plugin:menu|get", {{"rid", menu}, {"id", "nothing"}}), json(nullptr));
+
+  EXPECT_EQ(ok("plugin:menu|text", {{"rid", quit}}), "Quit Sample");
+  ok("plugin:menu|set_text", {{"rid", open}, {"text", "Open…"}});
+  EXPECT_EQ(ok("plugin:menu|text", {{"rid", open}}), "Open…");
+  ok("plugin:menu|set_enabled", {{"rid", open}, {"enabled", false}});
+  EXPECT_EQ(ok("plugin:menu|is_enabled", {{"rid", open}}), false);
+  EXPECT_EQ(ok("plugin:menu|is_checked", {{"rid", wrap}}), true);
+  ok("plugin:menu|set_checked", {{"rid", wrap}, {"checked", false}});
+  EXPECT_EQ(ok("plugin:menu|is_checked", {{"rid", wrap}}), false);
+
+  EXPECT_EQ(ok("plugin:menu|remove_at", {{"rid", file}, {"position", 0}})["id"], "open");
+  EXPECT_EQ(ok("plugin:menu|remove_at", {{"rid", file}, {"position", 9}}), json(nullptr));
+  ok("plugin:menu|remove", {{"rid", file}, {"item", quit}});
+  ok("plugin:menu|prepend", {{"rid", file}, {"items", {quit}}});
+  items = ok("plugin:menu|items", {{"rid", file}});
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]["rid"], quit);
+  EXPECT_EQ(items[1]["rid"], wrap);
+}
+
+TEST_F(PageResources, WhatAMenuCannotBeIsRefused) {
+  json item = make("MenuItem", {{"text", "Plain"}});
+  json sub = make("Submenu", {{"text", "Sub"}});
+  json inner = make("Submenu", {{"text", "Inner"}, {"items", {sub}}});
+  json menu = make("Menu");
+  const std::pair<json, std::string> table[] = {
+      {{"plugin:menu|is_checked", {{"rid", item}}}, "a MenuItem has no check mark"},
+      {{"plugin:menu|text", {{"rid", menu}}}, "a Menu has no text"},
+      {{"plugin:menu|set_icon", {{"rid", item}, {"icon", nullptr}}}, "a MenuItem has no icon"},
+      {{"plugin:menu|append", {{"rid", item}, {"items", {sub}}}}, "a MenuItem holds no items"},
+      {{"plugin:menu|append", {{"rid", sub}, {"items", {menu}}}},
+       "a Menu cannot go inside another; use a Submenu"},
+      // Into itself, or into something it holds: either would nest without end.
+      {{"plugin:menu|append", {{"rid", sub}, {"items", {sub}}}}, "a menu cannot hold itself"},
+      {{"plugin:menu|append", {{"rid", sub}, {"items", {inner}}}}, "a menu cannot hold itself"},
+      {{"plugin:menu|remove", {{"rid", sub}, {"item", item}}}, "the item is not in this menu"},
+      {{"plugin:menu|new", {{"kind", "Slider"}}}, "there is no menu kind \"Slider\""},
+      {{"plugin:menu|new", {{"kind", "Predefined"}, {"options", {{"item", "Print"}}}}},
+       "there is no predefined menu item \"Print\""},
+      {{"plugin:menu|new", {{"kind", "MenuItem"}, {"options", {{"accelerator", "Hyper+K"}}}}},
+       "accelerator \"Hyper+K\": unknown modifier \"Hyper\""},
+      {{"plugin:menu|set_as_app_menu", {{"rid", sub}}}, "only a Menu can be installed"},
+      {{"plugin:menu|set_as_help_menu_for_nsapp", {{"rid", menu}}},
+       "menu.set_as_help_menu_for_nsapp is not supported on Linux"},
+      {{"plugin:menu|set_as_windows_menu_for_nsapp", {{"rid", menu}}},
+       "menu.set_as_windows_menu_for_nsapp is not supported on Linux"},
+  };
+  for (const auto& [c, error] : table) EXPECT_EQ(call(c[0], c[1]).error, error) << c.dump();
+  EXPECT_EQ(ok("plugin:menu|items", {{"rid", sub}}), json::array());
+}
+
+TEST_F(PageResources, AnInstalledMenuFollowsChangesAndItsItemsReachThePage) {
+  json wrap = make("Check", {{"id", "wrap"}, {"text", "Wrap"}});
+  json view = make("Submenu", {{"text", "View"}, {"items", {wrap}}});
+  json menu = make("Menu", {{"items", {view}}});
+  ok("plugin:menu|set_as_app_menu", {{"rid", menu}});
+  ASSERT_TRUE(backend->menu);
+  const webshell::MenuItem& installed = backend->menu->submenus.at(0).items.at(0);
+  EXPECT_EQ(installed.id, "wrap");
+  EXPECT_EQ(installed.checked, false);
+
+  ok("plugin:menu|set_text", {{"rid", wrap}, {"text", "Wrap lines"}});
+  EXPECT_EQ(backend->menu->submenus.at(0).items.at(0).label, "Wrap lines");
+
+  std::vector<json> heard;
+  app->handle().listen(std::string(webshell::detail::PAGE_MENU_EVENT),
+                       [&](const json& p) { heard.push_back(p); });
+  backend->activate("wrap");
+  EXPECT_EQ(heard, std::vector<json>{"wrap"});
+  EXPECT_EQ(ok("plugin:menu|is_checked", {{"rid", wrap}}), true);
+  EXPECT_EQ(backend->menu->submenus.at(0).items.at(0).checked, true);
+
+  // Once the program installs its own menu, the page's changes no longer replace it.
+  webshell::Menu own{
+      {webshell::submenu("App", {webshell::predefined_item(webshell::MenuRole::quit)}).value()}};
+  ASSERT_TRUE(app->handle().set_menu(own).ok());
+  ok("plugin:menu|set_text", {{"rid", wrap}, {"text", "Wrap again"}});
+  EXPECT_EQ(backend->menu, own);
+  backend->activate("wrap");
+  EXPECT_EQ(heard.size(), 1u);
+}
+
+TEST_F(PageResources, DefaultMenuWindowMenuAndPopup) {
+  json menu = ok("plugin:menu|create_default")[0];
+  ok("plugin:menu|set_as_window_menu", {{"rid", menu}});
+  ASSERT_TRUE(backend->menu);
+  ASSERT_EQ(backend->menu->submenus.size(), 3u);
+  EXPECT_EQ(backend->menu->submenus[0].label, "Sample");
+  EXPECT_EQ(call("plugin:menu|set_as_window_menu", {{"rid", menu}, {"window", "elsewhere"}}).error,
+            "there is no window labelled \"elsewhere\"");
+
+  json item = make("MenuItem", {{"id", "copy-link"}, {"text", "Copy Link"}});
+  json context = make("Menu", {{"items", {item}}});
+  ok("plugin:menu|popup", {{"rid", context}, {"at", {{"x", 10}, {"y", 20}}}});
+  ASSERT_EQ(backend->windows[0]->popups.size(), 1u);
+  const auto& [items, at] = backend->windows[0]->popups[0];
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].label, "Copy Link");
+  EXPECT_EQ(at, (webshell::Position{10, 20}));
+
+  std::vector<json> heard;
+  app->handle().listen(std::string(webshell::detail::PAGE_MENU_EVENT),
+                       [&](const json& p) { heard.push_back(p); });
+  backend->activate("copy-link");
+  EXPECT_EQ(heard, std::vector<json>{"copy-link"});
+}
+
+TEST_F(PageResources, ThousandsMadeAndClosedLeaveNothingOpen) {
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 1000; ++i) {
+      json icon = ok("plugin:image|new", {{"rgba", std::vector<int>(16, 7)}, {"width", 2}, {"height", 2}});
+      json item = make("Icon", {{"text", "Item"}, {"icon", icon}});
+      json sub = make("Submenu", {{"text", "Sub"}, {"items", {item}}});
+      json menu = make("Menu", {{"items", {sub}}});
+      // Ids handed out for items found inside menus are the page's to close too.
+      json listed = ok("plugin:menu|items", {{"rid", menu}})[0]["rid"];
+      EXPECT_EQ(listed, sub);
+      for (const json& rid : {icon, item, sub, menu}) ok("plugin:resources|close", {{"rid", rid}});
+      json defaults = ok("plugin:menu|create_default")[0];
+      json again = ok("plugin:menu|items", {{"rid", defaults}});
+      ok("plugin:resources|close", {{"rid", defaults}});
+      for (const json& d : again) ok("plugin:resources|close", {{"rid", d["rid"]}});
+    }
+    EXPECT_EQ(open_resources(), 0u) << "after round " << round;
+  }
+}
+
+}  // namespace
