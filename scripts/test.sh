@@ -39,7 +39,8 @@ fi
 
 if grep -rqs 'velq_fuzz_target' --include=CMakeLists.txt native webshell; then
   step "fuzz targets, ${fuzz_seconds} s each"
-  CC=clang CXX=clang++ configure_and_build build/fuzz -DVELQ_FUZZ=ON -DVELQ_BENCH=OFF
+  # Warnings are errors in the compilers' builds above; here clang only builds what it fuzzes.
+  CC=clang CXX=clang++ configure_and_build build/fuzz -DVELQ_FUZZ=ON -DVELQ_BENCH=OFF -DVELQ_WERROR=OFF
   for target in build/fuzz/fuzz/*; do
     [ -x "$target" ] || continue
     corpus=$(mktemp -d)

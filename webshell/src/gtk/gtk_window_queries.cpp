@@ -68,7 +68,7 @@ Result<WindowState> GtkNativeWindow::state() const {
 Result<Rect> GtkNativeWindow::webview_bounds() const {
   if (Status s = alive(); !s.ok()) return s.error();
   graphene_point_t at{};
-  const graphene_point_t origin = GRAPHENE_POINT_INIT(0.f, 0.f);
+  const graphene_point_t origin{0.f, 0.f};
   if (!gtk_widget_compute_point(GTK_WIDGET(view_), GTK_WIDGET(window_), &origin, &at))
     return Error{"the web view of \"" + label_ + "\" is not laid out yet"};
   return Rect{{static_cast<int>(at.x), static_cast<int>(at.y)},
