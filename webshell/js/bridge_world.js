@@ -3,7 +3,8 @@
 // frames of other origins cannot reach the top document that carries the calls.
 //
 // Calls arrive as "webshell:call" DOM events on the top document (detail: JSON text
-// {id, cmd, args}); each goes to the shell with this document's address and token, and
+// {id, cmd, args}); each goes to the shell as three lines, this document's token, its
+// address and the call as the page wrote it, and
 // the answer comes back as a "webshell:reply" event (detail: JSON {id, ok, value|error}).
 // Events for the page arrive through __webshellDeliver() and leave as "webshell:event" DOM
 // events.
@@ -18,17 +19,18 @@
   const reply = (detail) => doc.dispatchEvent(new CustomEvent('webshell:reply', { detail }));
 
   doc.addEventListener('webshell:call', (event) => {
-    if (typeof event.detail !== 'string') return;
-    let id;
-    try {
-      id = JSON.parse(event.detail).id;
-    } catch {
-      return;
-    }
-    handler.postMessage(JSON.stringify({ token, url: location.href, call: event.detail })).then(
-      (answer) => reply(answer),
-      (error) => reply(JSON.stringify({ id, ok: false, error: String(error) })),
-    );
+    const call = event.detail;
+    if (typeof call !== 'string') return;
+    handler.postMessage(`${token}\n${location.href}\n${call}`).then(reply, (error) => {
+      // Only a message the shell could not read ends here; its id is found for the answer.
+      let id;
+      try {
+        id = JSON.parse(call).id;
+      } catch {
+        return;
+      }
+      reply(JSON.stringify({ id, ok: false, error: String(error) }));
+    });
   });
 
   globalThis.__webshellDeliver = (target, detail) => {

@@ -12,7 +12,7 @@ using webshell::detail::parse_bridge_call;
 const std::string TOKEN = "0123456789abcdef0123456789abcdef";
 
 std::string message(const json& call, const std::string& token = TOKEN) {
-  return json{{"token", token}, {"url", "http://localhost:3000/x"}, {"call", call.dump()}}.dump();
+  return webshell::detail::bridge_message_text(token, "http://localhost:3000/x", call.dump());
 }
 
 TEST(BridgeCall, ReadsTheCallAndDefaultsMissingArgs) {
@@ -30,13 +30,13 @@ TEST(BridgeCall, ReadsTheCallAndDefaultsMissingArgs) {
 TEST(BridgeCall, RefusesMalformedMessages) {
   const std::vector<std::string> bad{
       "",
-      "not json",
-      "[]",
-      json{{"token", TOKEN}, {"url", "u"}}.dump(),                             // no call
-      json{{"token", TOKEN}, {"url", 5}, {"call", "{}"}}.dump(),               // url not text
+      TOKEN,                                                                   // no address
+      TOKEN + "\nhttp://localhost:3000/x",                                     // no call
+      TOKEN + "\nhttp://localhost:3000/x\n",                                   // empty call
+      TOKEN + "\nhttp://localhost:3000/x\n[]",                                 // call not object
       message({{"id", 1}, {"cmd", "c"}}, "short"),                             // bad token
       message({{"id", 1}, {"cmd", "c"}}, "0123456789ABCDEF0123456789ABCDEF"),  // upper case
-      json{{"token", TOKEN}, {"url", "u"}, {"call", "{"}}.dump(),              // call not JSON
+      TOKEN + "\nu\n{",                                                        // call not JSON
       message({{"cmd", "c"}}),                                                 // no id
       message({{"id", 0}, {"cmd", "c"}}),                                      // id 0
       message({{"id", -3}, {"cmd", "c"}}),                                     // negative id

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "bridge/bridge_message.hpp"
 #include "webshell/app.hpp"
 #include "webshell/commands.hpp"
 #include "webshell/testing/headless_backend.hpp"
@@ -70,10 +71,9 @@ class Bridge : public ::testing::Test {
   std::pair<bool, json> call(const std::string& cmd, json args = json::object(),
                              const std::string& url = "http://localhost:3000/dashboard",
                              std::size_t window = 0) {
-    std::string message =
-        json{{"token", TOKEN}, {"url", url}, {"call", json{{"id", 9}, {"cmd", cmd}, {"args", args}}.dump()}}
-            .dump();
-    return raw(message, window);
+    return raw(webshell::detail::bridge_message_text(TOKEN, url,
+                                                     json{{"id", 9}, {"cmd", cmd}, {"args", args}}.dump()),
+               window);
   }
 
   std::pair<bool, json> raw(const std::string& message, std::size_t window = 0) {

@@ -2,6 +2,7 @@
 // local page in the window "main", on the headless backend.
 #include <gtest/gtest.h>
 
+#include "bridge/bridge_message.hpp"
 #include "webshell/app.hpp"
 #include "webshell/testing/headless_backend.hpp"
 #include "webshell/version.hpp"
@@ -72,11 +73,11 @@ class Services : public ::testing::Test {
   HeadlessWindow& main() { return *backend->windows.at(0); }
 
   Answer call(const std::string& command, const json& args = json::object()) {
-    json message = {{"token", std::string(32, 'a')},
-                    {"url", "webshell://localhost/index.html"},
-                    {"call", json{{"id", 1}, {"cmd", command}, {"args", args}}.dump()}};
+    std::string message =
+        webshell::detail::bridge_message_text(std::string(32, 'a'), "webshell://localhost/index.html",
+                                              json{{"id", 1}, {"cmd", command}, {"args", args}}.dump());
     std::optional<std::string> text;
-    backend->host().bridge_message(backend->windows.at(0), message.dump(),
+    backend->host().bridge_message(backend->windows.at(0), message,
                                    [&](bool, std::string reply) { text = std::move(reply); });
     EXPECT_TRUE(text) << command << " gave no answer";
     if (!text) return {};

@@ -8,10 +8,18 @@
 
 namespace webshell::detail {
 
-bool is_local_page(std::string_view url) {
-  std::optional<Url> parsed = Url::parse(url);
-  return parsed && parsed->scheme() == LOCAL_SCHEME && parsed->host() == LOCAL_HOST;
+namespace {
+
+// The caller of a page at `url`: the shell's own pages are local, other pages remote; an
+// address that does not parse is nobody.
+std::optional<CallOrigin> caller_origin(std::string_view url) {
+  std::optional<Url> page = Url::parse(url);
+  if (!page) return std::nullopt;
+  if (page->scheme() == LOCAL_SCHEME && page->host() == LOCAL_HOST) return CallOrigin::local();
+  return CallOrigin::remote(std::move(*page));
 }
+
+}  // namespace
 
 Bridge::Bridge() {
   add_event_commands();
@@ -31,13 +39,8 @@ void Bridge::handle(const AppHandle& app, std::string_view window, std::string_v
 
   // The address comes from the bridge's private script world of the calling frame, which
   // the page cannot reach; a page that does not parse gets nothing.
-  std::optional<CallOrigin> origin;
-  if (is_local_page(call.url))
-    origin = CallOrigin::local();
-  else if (std::optional<Url> page = Url::parse(call.url))
-    origin = CallOrigin::remote(std::move(*page));
-  const std::string acl_refusal = "Command " + call.command + " not allowed by ACL";
-  if (!origin) return refuse(acl_refusal);
+  std::optional<CallOrigin> origin = caller_origin(call.url);
+  if (!origin) return refuse("Command " + call.command + " not allowed by ACL");
 
   const AppContext& ctx = app.context();
   Decision decision = decide(ctx.permissions, ctx.url_scopes, call.command, window, webview, *origin);

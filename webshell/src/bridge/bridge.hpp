@@ -37,7 +37,4 @@ class Bridge {
   PageListeners listeners_;
 };
 
-// Whether `url` is a page the shell serves itself (the local origin).
-bool is_local_page(std::string_view url);
-
 }  // namespace webshell::detail

@@ -25,6 +25,15 @@ const std::string& string_member(const nlohmann::json& object, const char* name)
   return it->get_ref<const std::string&>();
 }
 
+// The text up to the next line break, which is consumed.
+std::string_view take_line(std::string_view& rest, const char* what) {
+  std::size_t end = rest.find('\n');
+  if (end == std::string_view::npos) invalid(std::string("no ") + what);
+  std::string_view line = rest.substr(0, end);
+  rest.remove_prefix(end + 1);
+  return line;
+}
+
 bool is_token(std::string_view token) {
   if (token.size() != TOKEN_LENGTH) return false;
   for (char c : token)
@@ -34,15 +43,22 @@ bool is_token(std::string_view token) {
 
 }  // namespace
 
+std::string bridge_message_text(std::string_view token, std::string_view url, std::string_view call) {
+  std::string text;
+  text.reserve(token.size() + url.size() + call.size() + 2);
+  text.append(token).append(1, '\n').append(url).append(1, '\n').append(call);
+  return text;
+}
+
 BridgeCall parse_bridge_call(std::string_view message) {
   if (message.size() > MAX_MESSAGE_BYTES) invalid("too large");
-  nlohmann::json outer = parse_object(message, "the message");
   BridgeCall call;
-  call.token = string_member(outer, "token");
+  std::string_view rest = message;
+  call.token = take_line(rest, "document token");
   if (!is_token(call.token)) invalid("bad document token");
-  call.url = string_member(outer, "url");
+  call.url = take_line(rest, "address");
 
-  nlohmann::json inner = parse_object(string_member(outer, "call"), "the call");
+  nlohmann::json inner = parse_object(rest, "the call");
   auto id = inner.find("id");
   if (id == inner.end() || !id->is_number_unsigned() || id->get<std::uint64_t>() == 0)
     invalid("\"id\" is not a positive whole number");

@@ -18,7 +18,12 @@ struct BridgeCall {
   nlohmann::json args;  // an object; {} when the page passed none
 };
 
-// Parses {"token", "url", "call"} where "call" is the page's JSON text {id, cmd, args}.
+// A call travels as three lines: the document token, the document's address (a serialised
+// address has no line breaks) and the page's JSON text {id, cmd, args}, taken as it stands.
+// Plain lines rather than a JSON wrapper: the call is neither escaped in the page nor
+// parsed twice here, and every page call pays for both.
+std::string bridge_message_text(std::string_view token, std::string_view url, std::string_view call);
+
 // Throws std::invalid_argument naming what is wrong; the text comes from the page and is
 // never trusted.
 BridgeCall parse_bridge_call(std::string_view message);
