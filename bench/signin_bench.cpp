@@ -48,7 +48,7 @@ struct Session {
   std::thread thread;
 
   Session() {
-    orvantis::signin::UniqueFd listener = orvantis::signin::open_loopback_listener();
+    webshell::UniqueFd listener = orvantis::signin::open_loopback_listener();
     if (!listener) throw std::runtime_error("no loopback listener");
     port = orvantis::signin::local_port(listener.get());
     thread = std::thread(orvantis::signin::auth_callback_loop, recorder->handle(), STATE, std::move(listener),

@@ -25,7 +25,7 @@ const std::string STATE = "5f0c9a27e4b1d83c6a0f92e7b4d1c85a3e6f09b2d7c4a1e8f5b3c
 class LoopSession {
  public:
   explicit LoopSession(ExchangeLimits limits = {}) {
-    orvantis::signin::UniqueFd listener = orvantis::signin::open_loopback_listener();
+    webshell::UniqueFd listener = orvantis::signin::open_loopback_listener();
     if (!listener) throw std::runtime_error("no loopback listener");
     port = orvantis::signin::local_port(listener.get());
     thread_ = std::thread(orvantis::signin::auth_callback_loop, recorder->handle(), STATE,
@@ -175,10 +175,10 @@ double process_cpu_seconds() {
 }
 
 TEST(CallbackExchange, FailingAcceptPausesInsteadOfSpinningAndRecovers) {
-  orvantis::signin::UniqueFd listener = orvantis::signin::open_loopback_listener();
+  webshell::UniqueFd listener = orvantis::signin::open_loopback_listener();
   ASSERT_TRUE(listener);
   // The test's own descriptor of the session's socket, to break it and mend it.
-  const orvantis::signin::UniqueFd same_socket(dup(listener.get()));
+  const webshell::UniqueFd same_socket(dup(listener.get()));
   ASSERT_TRUE(same_socket);
   auto recorder = std::make_shared<Recorder>();
   std::thread loop(orvantis::signin::auth_callback_loop, recorder->handle(), STATE, std::move(listener),

@@ -112,7 +112,7 @@ TEST(SignInSession, RequestIdComesFromAStringMemberOrIsEmpty) {
 
 TEST(SignInSession, SocketThatCannotBeOpenedIsReportedAsBindFailed) {
   auto recorder = std::make_shared<Recorder>();
-  start_auth_listener(recorder->handle(), "r-7", [] { return orvantis::signin::UniqueFd(); });
+  start_auth_listener(recorder->handle(), "r-7", [] { return webshell::UniqueFd(); });
   EXPECT_TRUE(recorder->wait_released()) << "no thread holds the handle";
   const auto events = recorder->events();
   ASSERT_EQ(events.size(), 1u);

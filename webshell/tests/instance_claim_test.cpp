@@ -23,7 +23,7 @@ using webshell::InstanceClaim;
 using webshell::detail::ClaimOutcome;
 using webshell::detail::HandOver;
 using webshell::detail::InstanceListener;
-using webshell::detail::UniqueFd;
+using webshell::UniqueFd;
 
 sockaddr_un address_of(const std::string& path) {
   sockaddr_un address{};

@@ -24,10 +24,10 @@ constexpr std::size_t REQUEST_BUFFER_BYTES = 8192;
 
 using Clock = std::chrono::steady_clock;
 
-UniqueFd accept_next(int listener, std::chrono::milliseconds pause_after_failure) {
+webshell::UniqueFd accept_next(int listener, std::chrono::milliseconds pause_after_failure) {
   while (true) {
     const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd >= 0) return UniqueFd(fd);
+    if (fd >= 0) return webshell::UniqueFd(fd);
     if (errno != EINTR) std::this_thread::sleep_for(pause_after_failure);
   }
 }
@@ -80,9 +80,9 @@ void bound_writes(int fd, std::chrono::milliseconds wait) {
 }  // namespace
 
 void auth_callback_loop(std::shared_ptr<const webshell::EventSink> app, std::string expected_state,
-                        UniqueFd listener, ExchangeLimits limits) {
+                        webshell::UniqueFd listener, ExchangeLimits limits) {
   while (true) {
-    UniqueFd connection = accept_next(listener.get(), limits.accept_pause);
+    webshell::UniqueFd connection = accept_next(listener.get(), limits.accept_pause);
     bound_writes(connection.get(), limits.request_wait);
     const CallbackParams params =
         parse_callback_request(utf8_lossy(read_request(connection.get(), limits.request_wait)));

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "signin/unique_fd.hpp"
 #include "webshell/events.hpp"
+#include "webshell/unique_fd.hpp"
 
 namespace orvantis::signin {
 
@@ -26,6 +26,6 @@ struct ExchangeLimits {
 // Then both sockets are closed and the call returns, so later connections are refused.
 // Owns all it is given; meant to be a detached thread's whole work. No cancel, no expiry.
 void auth_callback_loop(std::shared_ptr<const webshell::EventSink> app, std::string expected_state,
-                        UniqueFd listener, ExchangeLimits limits = {});
+                        webshell::UniqueFd listener, ExchangeLimits limits = {});
 
 }  // namespace orvantis::signin

@@ -6,8 +6,8 @@
 
 namespace orvantis::signin {
 
-UniqueFd open_loopback_listener() {
-  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+webshell::UniqueFd open_loopback_listener() {
+  webshell::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd) return {};
   const int on = 1;
   sockaddr_in address{};

@@ -39,7 +39,7 @@ void start_auth_listener(std::shared_ptr<const webshell::EventSink> app, std::st
   const std::string verifier = random_hex();
   const std::string challenge = challenge_for(verifier);
 
-  UniqueFd listener = open_listener();
+  webshell::UniqueFd listener = open_listener();
   if (!listener) {
     send(*app, "desktop-auth-started", {{"error", "bind_failed"}, {"requestId", request_id}});
     return;

@@ -6,13 +6,13 @@
 #include <string_view>
 
 #include "signin/loopback_socket.hpp"
-#include "signin/unique_fd.hpp"
 #include "webshell/events.hpp"
+#include "webshell/unique_fd.hpp"
 
 namespace orvantis::signin {
 
 // Opens a session's listening socket; an empty descriptor means it could not be opened.
-using ListenerOpener = std::function<UniqueFd()>;
+using ListenerOpener = std::function<webshell::UniqueFd()>;
 
 // Handler of the page's "desktop-auth-start": takes the string member "requestId" of the
 // payload (JSON text), or "" when the payload is not JSON, not an object or has no such

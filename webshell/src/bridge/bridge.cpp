@@ -68,19 +68,6 @@ void Bridge::handle(const AppHandle& app, std::string_view window, std::string_v
 namespace webshell::detail {
 namespace {
 
-std::uint64_t handler_arg(const nlohmann::json& args) {
-  auto it = args.find("handler");
-  if (it == args.end() || !it->is_number_unsigned())
-    throw std::invalid_argument("the argument \"handler\" must be a whole number");
-  return it->get<std::uint64_t>();
-}
-
-std::string event_arg(const nlohmann::json& args) {
-  std::string event = string_arg(args, "event");
-  if (event.empty()) throw std::invalid_argument("the argument \"event\" must not be empty");
-  return event;
-}
-
 nlohmann::json payload_arg(const nlohmann::json& args) {
   auto it = args.find("payload");
   return it == args.end() ? nlohmann::json(nullptr) : *it;
@@ -97,12 +84,10 @@ void Bridge::add_event_commands() {
       if (!t->is_string()) throw std::invalid_argument("the argument \"target\" must be a string or null");
       target = t->get<std::string>();
     }
-    const std::uint64_t handler = handler_arg(inv.args);
-    listeners_.listen(inv.caller.webview, inv.caller.token, event_arg(inv.args), handler, std::move(target));
-    reply.resolve(handler);
+    reply.resolve(listeners_.listen_for(inv, std::move(target)));
   });
   commands_.add("plugin:event|unlisten", [this](const Invocation& inv, Reply reply) {
-    listeners_.unlisten(inv.caller.webview, inv.caller.token, event_arg(inv.args), handler_arg(inv.args));
+    listeners_.unlisten_for(inv);
     reply.resolve();
   });
   commands_.add("plugin:event|emit", [](const Invocation& inv, Reply reply) {

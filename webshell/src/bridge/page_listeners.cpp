@@ -1,8 +1,35 @@
 #include "page_listeners.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace webshell::detail {
+namespace {
+
+std::uint64_t handler_arg(const nlohmann::json& args) {
+  auto it = args.find("handler");
+  if (it == args.end() || !it->is_number_unsigned())
+    throw std::invalid_argument("the argument \"handler\" must be a whole number");
+  return it->get<std::uint64_t>();
+}
+
+}  // namespace
+
+std::string event_arg(const nlohmann::json& args) {
+  std::string event = string_arg(args, "event");
+  if (event.empty()) throw std::invalid_argument("the argument \"event\" must not be empty");
+  return event;
+}
+
+std::uint64_t PageListeners::listen_for(const Invocation& inv, std::optional<std::string> target) {
+  const std::uint64_t handler = handler_arg(inv.args);
+  listen(inv.caller.webview, inv.caller.token, event_arg(inv.args), handler, std::move(target));
+  return handler;
+}
+
+void PageListeners::unlisten_for(const Invocation& inv) {
+  unlisten(inv.caller.webview, inv.caller.token, event_arg(inv.args), handler_arg(inv.args));
+}
 
 void PageListeners::listen(std::string_view webview, std::string_view token, std::string event,
                            std::uint64_t handler, std::optional<std::string> target) {

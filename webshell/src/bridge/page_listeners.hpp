@@ -7,12 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "webshell/commands.hpp"
+
 namespace webshell::detail {
 
 // The event listeners that pages registered, per web view. A web view shows one document
 // at a time: listeners registered under a new document token replace those of the old
 // one, so events never reach a page that did not ask for them itself.
 // Used on the main thread only.
+// The argument "event" of the event commands: a name that is not empty.
+std::string event_arg(const nlohmann::json& args);
+
 class PageListeners {
  public:
   struct Delivery {
@@ -25,6 +30,10 @@ class PageListeners {
               std::optional<std::string> target);
   void unlisten(std::string_view webview, std::string_view token, std::string_view event,
                 std::uint64_t handler);
+  // The listen and unlisten commands: their arguments {event, handler}, applied for the
+  // calling document. Throw std::invalid_argument for arguments of the wrong shape.
+  std::uint64_t listen_for(const Invocation& inv, std::optional<std::string> target);
+  void unlisten_for(const Invocation& inv);
   // The web view's document went away (navigation, or the view was destroyed).
   void forget(std::string_view webview);
 

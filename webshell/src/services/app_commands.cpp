@@ -1,7 +1,6 @@
 #include "services/app_commands.hpp"
 
 #include <filesystem>
-#include <stdexcept>
 
 #include "webshell/app_handle.hpp"
 #include "webshell/version.hpp"
@@ -16,19 +15,6 @@ nlohmann::json bundle_type() {
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
   if (!error && exe.string().starts_with("/usr/")) return "deb";
   return nullptr;
-}
-
-std::uint64_t handler_arg(const nlohmann::json& args) {
-  auto it = args.find("handler");
-  if (it == args.end() || !it->is_number_unsigned())
-    throw std::invalid_argument("the argument \"handler\" must be a whole number");
-  return it->get<std::uint64_t>();
-}
-
-std::string event_arg(const nlohmann::json& args) {
-  std::string event = string_arg(args, "event");
-  if (event.empty()) throw std::invalid_argument("the argument \"event\" must not be empty");
-  return event;
 }
 
 }  // namespace
@@ -48,12 +34,10 @@ void add_app_commands(CommandRegistry& commands, PageListeners& listeners) {
   commands.add("plugin:app|supports_multiple_windows",
                [](const Invocation&, Reply reply) { reply.resolve(true); });
   commands.add("plugin:app|register_listener", [&listeners](const Invocation& inv, Reply reply) {
-    const std::uint64_t handler = handler_arg(inv.args);
-    listeners.listen(inv.caller.webview, inv.caller.token, event_arg(inv.args), handler, std::nullopt);
-    reply.resolve(handler);
+    reply.resolve(listeners.listen_for(inv, std::nullopt));
   });
   commands.add("plugin:app|remove_listener", [&listeners](const Invocation& inv, Reply reply) {
-    listeners.unlisten(inv.caller.webview, inv.caller.token, event_arg(inv.args), handler_arg(inv.args));
+    listeners.unlisten_for(inv);
     reply.resolve();
   });
 }

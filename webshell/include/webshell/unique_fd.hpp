@@ -4,9 +4,9 @@
 
 #include <utility>
 
-namespace webshell::detail {
+namespace webshell {
 
-// Owns one file descriptor and closes it.
+// Sole owner of a file descriptor (a socket, mostly): closes it when dropped.
 class UniqueFd {
  public:
   UniqueFd() = default;
@@ -31,4 +31,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace webshell::detail
+}  // namespace webshell
