@@ -20,10 +20,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using webshell::InstanceClaim;
+using webshell::UniqueFd;
 using webshell::detail::ClaimOutcome;
 using webshell::detail::HandOver;
 using webshell::detail::InstanceListener;
-using webshell::UniqueFd;
 
 sockaddr_un address_of(const std::string& path) {
   sockaddr_un address{};

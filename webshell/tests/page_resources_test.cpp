@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "bridge/bridge_message.hpp"
+#include "local_page_call.hpp"
 #include "services/menu_commands.hpp"
 #include "webshell/app.hpp"
 #include "webshell/testing/headless_backend.hpp"
@@ -30,11 +30,7 @@ const std::vector<int> RGB_PNG = {137, 80,  78,  71,  13,  10,  26,  10, 0,  0, 
                                   248, 207, 192, 240, 255, 255, 127, 0,  11, 252, 3,  253, 68,  117, 30,
                                   250, 0,   0,   0,   0,   73,  69,  78, 68, 174, 66, 96,  130};
 
-struct Answer {
-  bool ok = false;
-  json value;
-  std::string error;
-};
+using Answer = webshell::testing::PageAnswer;
 
 class PageResources : public ::testing::Test {
  protected:
@@ -79,16 +75,7 @@ class PageResources : public ::testing::Test {
   }
 
   Answer call(const std::string& command, const json& args = json::object()) {
-    std::string message =
-        webshell::detail::bridge_message_text(std::string(32, 'a'), "webshell://localhost/index.html",
-                                              json{{"id", 1}, {"cmd", command}, {"args", args}}.dump());
-    std::optional<std::string> text;
-    backend->host().bridge_message(backend->windows.at(0), message,
-                                   [&](bool, std::string reply) { text = std::move(reply); });
-    EXPECT_TRUE(text) << command << " gave no answer";
-    if (!text) return {};
-    json reply = json::parse(*text);
-    return {reply["ok"].get<bool>(), reply.value("value", json()), reply.value("error", "")};
+    return webshell::testing::call_from_local_page(*backend, command, args);
   }
 
   // Calls that must succeed.

@@ -2,7 +2,7 @@
 // local page in the window "main", on the headless backend.
 #include <gtest/gtest.h>
 
-#include "bridge/bridge_message.hpp"
+#include "local_page_call.hpp"
 #include "webshell/app.hpp"
 #include "webshell/testing/headless_backend.hpp"
 #include "webshell/version.hpp"
@@ -41,12 +41,7 @@ const char* const COMMANDS[] = {"plugin:app|name",
                                 "plugin:webview|webview_size",
                                 "plugin:webview|internal_toggle_devtools"};
 
-// The result of a call: {"ok", "value"} or {"ok", "error"}.
-struct Answer {
-  bool ok = false;
-  json value;
-  std::string error;
-};
+using Answer = webshell::testing::PageAnswer;
 
 class Services : public ::testing::Test {
  protected:
@@ -73,16 +68,7 @@ class Services : public ::testing::Test {
   HeadlessWindow& main() { return *backend->windows.at(0); }
 
   Answer call(const std::string& command, const json& args = json::object()) {
-    std::string message =
-        webshell::detail::bridge_message_text(std::string(32, 'a'), "webshell://localhost/index.html",
-                                              json{{"id", 1}, {"cmd", command}, {"args", args}}.dump());
-    std::optional<std::string> text;
-    backend->host().bridge_message(backend->windows.at(0), message,
-                                   [&](bool, std::string reply) { text = std::move(reply); });
-    EXPECT_TRUE(text) << command << " gave no answer";
-    if (!text) return {};
-    json reply = json::parse(*text);
-    return {reply["ok"].get<bool>(), reply.value("value", json()), reply.value("error", "")};
+    return webshell::testing::call_from_local_page(*backend, command, args);
   }
 
   HeadlessBackend* backend = nullptr;
