@@ -7,7 +7,9 @@ For each program, after a warm-up run and over several interleaved rounds:
   PSS     memory after load: the sum of Pss over every process the program started (the
           engine's web and network processes and their sandbox helpers included), with the
           number of processes.
-Prints medians with min-max and the ratios to the best floor configuration and to chromium.
+The shell runs twice: as it starts by itself, and with the GPU renderers given in its
+environment. Prints medians with min-max and the ratios to the best floor configuration and to
+chromium.
 
   startup_bench.py <shell> <floor>
 
@@ -297,11 +299,16 @@ def main():
                     {"GSK_RENDERER": "cairo", "WEBKIT_DISABLE_DMABUF_RENDERER": "1"}, place("floor-cairo")),
         ]
         shell_program = Program("shell", [shell], {"VELQ_DESKTOP_URL": url}, place("shell"))
+        # The shell with the renderers a machine with a GPU gets (a user's own setting wins over
+        # the shell's choice): what that choice is worth here.
+        shell_defaults = Program("shell, GPU renderers", [shell],
+                                 {"VELQ_DESKTOP_URL": url, "GSK_RENDERER": "gl",
+                                  "WEBKIT_DISABLE_DMABUF_RENDERER": "0"}, place("shell-defaults"))
         browser_profile = place("chromium")
         browser = Program("chromium --app", [
             chromium, f"--app={url}", f"--user-data-dir={browser_profile}", "--no-sandbox",
             "--no-first-run", "--no-default-browser-check", "--window-size=1200,820"], {}, browser_profile)
-        programs = floors + [shell_program, browser]
+        programs = floors + [shell_program, shell_defaults, browser]
         for p in programs:
             p.run_once(screen)
         for _ in range(ROUNDS):
