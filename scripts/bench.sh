@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds in Release and runs every benchmark of bench/.
-# Extra arguments go to each benchmark (for example --benchmark_filter=Parse).
+# Installs what is missing, builds in Release and runs every benchmark of bench/: the Google
+# Benchmarks, the bridge's page-to-native calls and the start-up comparison, so one command
+# prints every figure. Extra arguments go to each Google Benchmark (for example
+# --benchmark_filter=Parse); ROUNDS sets the rounds of the two comparisons (default 5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh bench
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/bench -j "$(nproc)"
 for bench in build/bench/bench/*_bench; do
@@ -13,4 +15,8 @@ done
 
 printf '\n=== bridge: page-to-native calls against the bare engine floor ===\n'
 scripts/headless-session.sh python3 bench/bridge/bridge_bench.py \
+  build/bench/native/velq-desktop build/bench/bench/bridge-floor
+
+printf '\n=== start-up: the shell against a bare engine window and chromium --app ===\n'
+scripts/headless-session.sh python3 bench/startup/startup_bench.py \
   build/bench/native/velq-desktop build/bench/bench/bridge-floor

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing the shell need, and
 # only those that are missing. Safe to run again: with everything present it does nothing.
+# With the argument `bench` it also installs what only the benchmarks use.
 set -euo pipefail
 
 packages=(
@@ -17,6 +18,11 @@ packages=(
   # the Debian package and the check that the desktop hands links to the installed shell
   dpkg-dev desktop-file-utils xdg-utils
 )
+# the start-up benchmark's comparison: a browser showing the same page in an app window
+bench_packages=(chromium)
+if [ "${1:-}" = bench ]; then
+  packages+=("${bench_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,7 @@
 #include "instance/instance_claim.hpp"
 #include "instance/process_launch.hpp"
 #include "local_scheme.hpp"
+#include "render_setup.hpp"
 
 namespace webshell {
 
@@ -84,6 +85,8 @@ Status GtkBackend::start(BackendHost& host) {
       break;
     }
   }
+  // The renderers are chosen once, from the environment, when the toolkit starts.
+  apply_render_settings();
   if (!gtk_init_check()) return Error{"cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)"};
 
   // The one running copy is found through claim_instance's socket, not the session bus: a

@@ -1,0 +1,72 @@
+#include "render_setup.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+
+// The toolkit draws with the GPU (GSK_RENDERER unset: its GL or Vulkan renderer) and the engine
+// hands frames to it as DMA-BUF buffers. On a machine without a GPU (virtual machines, remote
+// desktops, a bare X server) both run on a software rasteriser instead: measured on such a
+// machine, a bare window with one web view then puts its page on the screen about 1.4 to 3 times
+// later than with the toolkit's cairo renderer and the engine's DMA-BUF renderer off, and holds
+// about 1.7 times the memory over its processes, while the user looks at an empty window. So
+// without a usable GPU the shell picks those two for itself. With a GPU it keeps the defaults:
+// there they are the fast path, and they are what gives scrolling, animations and WebGL their
+// hardware acceleration. A variable the user has set is their choice and is left alone.
+namespace webshell::gtk {
+namespace {
+
+bool chosen(const std::optional<std::string>& value) {
+  return value.has_value() && !value->empty();
+}
+
+// Mesa's reading of a yes/no variable: any value but these means yes.
+bool says_yes(const std::optional<std::string>& value) {
+  if (!chosen(value)) return false;
+  std::string lower = *value;
+  std::ranges::transform(lower, lower.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  constexpr std::array<std::string_view, 5> NO{"0", "n", "no", "f", "false"};
+  return std::ranges::find(NO, lower) == NO.end();
+}
+
+std::optional<std::string> variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+// A render node (/dev/dri/renderD*) this process may open: the one sign of a GPU that can be
+// read without starting a GL driver, which costs the very start-up time this is about.
+bool usable_render_node() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().string().starts_with("renderD") &&
+        ::access(entry.path().c_str(), R_OK | W_OK) == 0)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> render_settings(const RenderEnvironment& environment) {
+  if (environment.render_node && !says_yes(environment.software_gl)) return {};
+  std::vector<std::pair<std::string, std::string>> settings;
+  if (!chosen(environment.gsk_renderer)) settings.emplace_back("GSK_RENDERER", "cairo");
+  if (!chosen(environment.disable_dmabuf)) settings.emplace_back("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
+  return settings;
+}
+
+void apply_render_settings() {
+  RenderEnvironment environment{variable("GSK_RENDERER"), variable("WEBKIT_DISABLE_DMABUF_RENDERER"),
+                                variable("LIBGL_ALWAYS_SOFTWARE"), usable_render_node()};
+  for (const auto& [name, value] : render_settings(environment)) ::setenv(name.c_str(), value.c_str(), 1);
+}
+
+}  // namespace webshell::gtk

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace webshell::gtk {
+
+// What the choice of renderer depends on: the variables as the user's environment has them
+// (nullopt when unset) and whether the machine has a render node this process can open.
+struct RenderEnvironment {
+  std::optional<std::string> gsk_renderer;    // GSK_RENDERER
+  std::optional<std::string> disable_dmabuf;  // WEBKIT_DISABLE_DMABUF_RENDERER
+  std::optional<std::string> software_gl;     // LIBGL_ALWAYS_SOFTWARE
+  bool render_node = false;
+};
+
+// The variables the shell sets for itself, as name and value, before the toolkit starts.
+std::vector<std::pair<std::string, std::string>> render_settings(const RenderEnvironment& environment);
+
+// Reads the environment and /dev/dri and sets the variables render_settings gives. Call it
+// before the toolkit or the engine starts and before any other thread reads the environment.
+void apply_render_settings();
+
+}  // namespace webshell::gtk
