@@ -102,6 +102,26 @@ export interface MenuOptions {
 /** An item as the list calls return it; `rid` is the page's to close. */
 export interface MenuEntry { rid: ResourceId; kind: MenuKind; id: string }
 
+export interface TrayOptions {
+  /** Unique among the open trays; "tray-<rid>" when not given. */
+  id?: string;
+  /** An image id. */
+  icon?: ResourceId;
+  /** A Menu or Submenu id. */
+  menu?: ResourceId;
+  title?: string;
+  tooltip?: string;
+  /** Whether a primary click opens the menu (when there is one) instead of reaching the page; on by default. */
+  menuOnLeftClick?: boolean;
+}
+/** A click on a tray icon ("webshell://tray-event"). */
+export interface TrayEvent {
+  id: string;
+  rid: ResourceId;
+  type: 'Activate' | 'SecondaryActivate' | 'ContextMenu';
+  position: Position;
+}
+
 export interface GlobalApi {
   invoke: Core['invoke'];
   event: Pick<Core, 'listen' | 'once' | 'emit' | 'emitTo'>;
@@ -168,6 +188,26 @@ export interface GlobalApi {
     setAsWindowsMenuForNSApp(rid: ResourceId): Promise<never>;
     /** The page's own items, when chosen ("webshell://menu-event"): the handler gets the id. */
     onActivated(handler: (id: string) => void): Promise<Unlisten>;
+  };
+  tray: {
+    /** Resolves once the status area shows the icon; rejects where the desktop has none. */
+    new(options?: TrayOptions): Promise<[ResourceId, string]>;
+    getById(id: string): Promise<ResourceId | null>;
+    removeById(id: string): Promise<boolean>;
+    setIcon(rid: ResourceId, icon: ResourceId | null): Promise<null>;
+    /** Not supported on Linux: always rejects. */
+    setIconAsTemplate(rid: ResourceId, asTemplate: boolean): Promise<never>;
+    /** Sets the icon; `asTemplate` changes nothing on Linux. */
+    setIconWithAsTemplate(rid: ResourceId, icon: ResourceId | null, asTemplate: boolean): Promise<null>;
+    setMenu(rid: ResourceId, menu: ResourceId | null): Promise<null>;
+    setTitle(rid: ResourceId, title: string | null): Promise<null>;
+    setTooltip(rid: ResourceId, tooltip: string | null): Promise<null>;
+    setVisible(rid: ResourceId, visible: boolean): Promise<null>;
+    setShowMenuOnLeftClick(rid: ResourceId, onLeft: boolean): Promise<null>;
+    /** Not supported on Linux: always rejects. */
+    setTempDirPath(rid: ResourceId, path: string | null): Promise<never>;
+    /** Clicks on the page's tray icons. Their menus' items come through menu.onActivated. */
+    onEvent(handler: (event: TrayEvent) => void): Promise<Unlisten>;
   };
   deepLink: {
     /** The links of the latest request (vedurudovor: links the shell was started with or

@@ -14,6 +14,7 @@
 #include "main_queue.hpp"
 #include "services/menu_commands.hpp"
 #include "services/resource_table.hpp"
+#include "services/tray_commands.hpp"
 #include "webshell/app.hpp"
 #include "webshell/backend.hpp"
 
@@ -92,6 +93,7 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   Bridge bridge_;            // main thread only
   ResourceTable resources_;  // main thread only
   PageMenus page_menus_;     // main thread only
+  PageTrays page_trays_;     // main thread only
   std::vector<std::string> page_scripts_;
   std::mutex windows_mutex_;
   std::map<std::string, std::shared_ptr<NativeWindow>, std::less<>> windows_;
