@@ -227,12 +227,21 @@ export interface GlobalApi {
     confirm(message: unknown, options?: { title?: string }): Promise<never>;
   };
   notification: {
-    notify(options: NotificationOptions): Promise<null>;
+    /** Resolves with the notification's id. */
+    notify(options: NotificationOptions): Promise<number>;
     batch(notifications: NotificationOptions[]): Promise<null>;
     isPermissionGranted(): Promise<boolean>;
     requestPermission(): Promise<'granted'>;
     permissionState(): Promise<'granted'>;
     checkPermissions(): Promise<'granted'>;
+    /** Closes this application's shown notifications by id; all of them without ids. */
+    removeActive(ids?: (number | { id: number })[]): Promise<null>;
+    /** A click on one of this application's notifications ("notification://actionPerformed"). */
+    onAction(handler: (event: { id: number; actionId: string }) => void): Promise<Unlisten>;
+    /** One of them closed ("notification://closed"). */
+    onClosed(
+      handler: (event: { id: number; reason: 'expired' | 'dismissed' | 'closed' | 'undefined' }) => void,
+    ): Promise<Unlisten>;
     /** Not supported on Linux: these reject. */
     createChannel(args?: object): Promise<never>;
     removeChannel(args?: object): Promise<never>;

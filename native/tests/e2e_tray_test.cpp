@@ -4,10 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
-#include <fstream>
-
 #include "signin/percent_decode.hpp"
+#include "support/bus_service.hpp"
 #include "support/http_recorder.hpp"
 #include "support/shell_process.hpp"
 
@@ -15,12 +13,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using orvantis::testing::eventually;
+using orvantis::testing::BusService;
 using orvantis::testing::HttpRecorder;
 using orvantis::testing::query_value;
 using orvantis::testing::RecordedRequest;
 using orvantis::testing::ShellProcess;
-using orvantis::testing::Spawned;
 
 // Makes a tray icon with a menu; a click on it hides it and then removes it.
 constexpr const char* TEST_PAGE = R"html(<!doctype html>
@@ -65,39 +62,12 @@ class TrayE2E : public ::testing::Test {
     return reported(*r);
   }
 
-  // The status area's log so far, one JSON object per line.
-  std::vector<json> status_log() const {
-    std::ifstream in(log);
-    std::vector<json> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-    return lines;
-  }
-
-  std::optional<json> wait_log(const std::string& member) {
-    std::optional<json> found;
-    eventually(
-        [&] {
-          for (const json& line : status_log())
-            if (line.contains(member)) found = line;
-          return found.has_value();
-        },
-        15s);
-    return found;
-  }
-
-  std::string dir = [] {
-    char path[] = "/tmp/velq-tray-XXXXXX";
-    return std::string(::mkdtemp(path));
-  }();
-  std::string log = dir + "/status-area.log";
   HttpRecorder server{3000, TEST_PAGE};
-
-  void TearDown() override { std::filesystem::remove_all(dir); }
 };
 
 TEST_F(TrayE2E, ThePageShowsAnIconInTheStatusAreaHearsItsClickAndTakesItAway) {
-  Spawned watcher({"/usr/bin/python3", VELQ_STATUS_WATCHER, log});
-  ASSERT_TRUE(wait_log("ready")) << "the status area did not come up";
+  BusService status_area("status_watcher.py");
+  ASSERT_TRUE(status_area.ready()) << "the status area did not come up";
   ShellProcess shell(std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", "http://localhost:3000/tray"}});
 
   auto made = wait_report("made");
@@ -105,8 +75,8 @@ TEST_F(TrayE2E, ThePageShowsAnIconInTheStatusAreaHearsItsClickAndTakesItAway) {
   ASSERT_TRUE(made->is_array()) << made->dump();
   EXPECT_EQ((*made)[1], "orders");
 
-  auto registered = wait_log("registered");
-  ASSERT_TRUE(registered) << json(status_log()).dump();
+  auto registered = status_area.wait_for("registered", 15s);
+  ASSERT_TRUE(registered) << json(status_area.log()).dump();
   const std::string name = (*registered)["registered"];
   EXPECT_TRUE(name.starts_with("org.kde.StatusNotifierItem-")) << name;
   const json& props = (*registered)["props"];
@@ -129,13 +99,13 @@ TEST_F(TrayE2E, ThePageShowsAnIconInTheStatusAreaHearsItsClickAndTakesItAway) {
   auto removed = wait_report("removed");
   ASSERT_TRUE(removed);
   EXPECT_EQ(*removed, true);
-  auto gone = wait_log("gone");
-  ASSERT_TRUE(gone) << json(status_log()).dump();
+  auto gone = status_area.wait_for("gone", 15s);
+  ASSERT_TRUE(gone) << json(status_area.log()).dump();
   EXPECT_EQ((*gone)["gone"], name);
-  auto status = wait_log("status");
+  auto status = status_area.wait_for("status", 15s);
   ASSERT_TRUE(status);
   EXPECT_EQ((*status)["status"], "Passive");
-  for (const json& line : status_log()) EXPECT_FALSE(line.contains("error")) << line.dump();
+  for (const json& line : status_area.log()) EXPECT_FALSE(line.contains("error")) << line.dump();
   EXPECT_TRUE(shell.running());
 }
 

@@ -49,6 +49,8 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   // To native listeners on the calling thread, and to page listeners on the main thread.
   bool emit(std::string_view event, const nlohmann::json& payload, std::optional<std::string_view> target);
   Listeners& listeners() { return listeners_; }
+  // The pages' listeners, for the facilities' own ways of listening. Main thread only.
+  PageListeners& page_listeners() { return bridge_.listeners(); }
   void quit(int code);
   const std::vector<std::shared_ptr<Facility>>& facilities() const { return assembly_.facilities; }
 
