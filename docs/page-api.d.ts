@@ -102,6 +102,26 @@ export interface MenuOptions {
 /** An item as the list calls return it; `rid` is the page's to close. */
 export interface MenuEntry { rid: ResourceId; kind: MenuKind; id: string }
 
+export interface TrayOptions {
+  /** Unique among the open trays; "tray-<rid>" when not given. */
+  id?: string;
+  /** An image id. */
+  icon?: ResourceId;
+  /** A Menu or Submenu id. */
+  menu?: ResourceId;
+  title?: string;
+  tooltip?: string;
+  /** Whether a primary click opens the menu (when there is one) instead of reaching the page; on by default. */
+  menuOnLeftClick?: boolean;
+}
+/** A click on a tray icon ("webshell://tray-event"). */
+export interface TrayEvent {
+  id: string;
+  rid: ResourceId;
+  type: 'Activate' | 'SecondaryActivate' | 'ContextMenu';
+  position: Position;
+}
+
 export interface GlobalApi {
   invoke: Core['invoke'];
   event: Pick<Core, 'listen' | 'once' | 'emit' | 'emitTo'>;
@@ -169,6 +189,26 @@ export interface GlobalApi {
     /** The page's own items, when chosen ("webshell://menu-event"): the handler gets the id. */
     onActivated(handler: (id: string) => void): Promise<Unlisten>;
   };
+  tray: {
+    /** Resolves once the status area shows the icon; rejects where the desktop has none. */
+    new(options?: TrayOptions): Promise<[ResourceId, string]>;
+    getById(id: string): Promise<ResourceId | null>;
+    removeById(id: string): Promise<boolean>;
+    setIcon(rid: ResourceId, icon: ResourceId | null): Promise<null>;
+    /** Not supported on Linux: always rejects. */
+    setIconAsTemplate(rid: ResourceId, asTemplate: boolean): Promise<never>;
+    /** Sets the icon; `asTemplate` changes nothing on Linux. */
+    setIconWithAsTemplate(rid: ResourceId, icon: ResourceId | null, asTemplate: boolean): Promise<null>;
+    setMenu(rid: ResourceId, menu: ResourceId | null): Promise<null>;
+    setTitle(rid: ResourceId, title: string | null): Promise<null>;
+    setTooltip(rid: ResourceId, tooltip: string | null): Promise<null>;
+    setVisible(rid: ResourceId, visible: boolean): Promise<null>;
+    setShowMenuOnLeftClick(rid: ResourceId, onLeft: boolean): Promise<null>;
+    /** Not supported on Linux: always rejects. */
+    setTempDirPath(rid: ResourceId, path: string | null): Promise<never>;
+    /** Clicks on the page's tray icons. Their menus' items come through menu.onActivated. */
+    onEvent(handler: (event: TrayEvent) => void): Promise<Unlisten>;
+  };
   deepLink: {
     /** The links of the latest request (vedurudovor: links the shell was started with or
      * given by a later copy), or null before the first. */
@@ -187,12 +227,21 @@ export interface GlobalApi {
     confirm(message: unknown, options?: { title?: string }): Promise<never>;
   };
   notification: {
-    notify(options: NotificationOptions): Promise<null>;
+    /** Resolves with the notification's id. */
+    notify(options: NotificationOptions): Promise<number>;
     batch(notifications: NotificationOptions[]): Promise<null>;
     isPermissionGranted(): Promise<boolean>;
     requestPermission(): Promise<'granted'>;
     permissionState(): Promise<'granted'>;
     checkPermissions(): Promise<'granted'>;
+    /** Closes this application's shown notifications by id; all of them without ids. */
+    removeActive(ids?: (number | { id: number })[]): Promise<null>;
+    /** A click on one of this application's notifications ("notification://actionPerformed"). */
+    onAction(handler: (event: { id: number; actionId: string }) => void): Promise<Unlisten>;
+    /** One of them closed ("notification://closed"). */
+    onClosed(
+      handler: (event: { id: number; reason: 'expired' | 'dismissed' | 'closed' | 'undefined' }) => void,
+    ): Promise<Unlisten>;
     /** Not supported on Linux: these reject. */
     createChannel(args?: object): Promise<never>;
     removeChannel(args?: object): Promise<never>;

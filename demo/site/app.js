@@ -151,6 +151,38 @@ function setUpDesktop() {
     report('notification-sent');
   });
 
+  let trayShown = false;
+  const showTray = (shown, note) => {
+    trayShown = shown;
+    $('tray-button').textContent = shown ? 'Remove tray icon' : 'Add tray icon';
+    $('tray-status').textContent = note;
+  };
+  onClick('tray-button', 'tray', async () => {
+    if (trayShown) {
+      await shell.removeTrayIcon();
+      showTray(false, 'Removed.');
+      logActivity('tray', 'removed');
+      report('tray', { shown: false });
+      return;
+    }
+    try {
+      await shell.addTrayIcon();
+    } catch (error) {
+      showTray(false, String(error.message ?? error));
+      throw error;
+    }
+    showTray(true, 'In the status area. Click it to come back here.');
+    logActivity('tray', 'added');
+    report('tray', { shown: true });
+  });
+  shell.listen(shell.EVENTS.tray, (event) => {
+    logActivity('tray', `${event.type} at ${event.position.x}, ${event.position.y}`);
+    if (event.type === 'Activate') shell.focusWindow().catch(() => {});
+  });
+  shell.listen(shell.EVENTS.menuItem, (id) => {
+    if (id === shell.TRAY_SHOW_ITEM) shell.focusWindow().catch(() => {});
+  });
+
   onClick('open-button', 'file-open', async () => {
     const paths = await shell.openFiles();
     showPaths('paths', paths, 'No file chosen.');

@@ -21,7 +21,12 @@ export const EVENTS = Object.freeze({
   authCode: 'desktop-auth-code',
   settings: 'menu://settings',
   deepLink: 'deep-link://new-url',
+  tray: 'webshell://tray-event',
+  menuItem: 'webshell://menu-event',
 });
+
+export const TRAY_ID = 'orvantis-tray';
+export const TRAY_SHOW_ITEM = 'orvantis-tray-show';
 
 // Attribute that makes an element a drag area of the window (its whole subtree, with
 // "deep"); the shell's drag script looks for it.
@@ -67,6 +72,42 @@ export async function currentDeepLinks() {
   const urls = await invoke('plugin:deep-link|get_current');
   return Array.isArray(urls) ? urls : [];
 }
+
+// A round badge in the brand colour, drawn here as RGBA pixels so no file is needed.
+function trayPixels(size = 22) {
+  const rgba = [];
+  const middle = (size - 1) / 2;
+  for (let y = 0; y < size; y++) {
+    for (let x = 0; x < size; x++) {
+      const inside = Math.hypot(x - middle, y - middle) <= size / 2 - 1;
+      rgba.push(0x3b, 0x5b, 0xfd, inside ? 255 : 0);
+    }
+  }
+  return { rgba, size };
+}
+
+// Puts the app's icon into the desktop's status area, with a menu to bring the window
+// back. Rejects where the desktop has no status area.
+export async function addTrayIcon() {
+  const { rgba, size } = trayPixels();
+  const icon = await invoke('plugin:image|new', { rgba, width: size, height: size });
+  const [item] = await invoke('plugin:menu|new', { kind: 'MenuItem', options: { id: TRAY_SHOW_ITEM, text: 'Show Orvantis' } });
+  const [quit] = await invoke('plugin:menu|new', { kind: 'Predefined', options: { item: 'Quit' } });
+  const [menu] = await invoke('plugin:menu|new', { kind: 'Menu', options: { items: [item, quit] } });
+  try {
+    return await invoke('plugin:tray|new', {
+      options: { id: TRAY_ID, icon, menu, title: 'Orvantis', tooltip: 'Orvantis', menuOnLeftClick: false },
+    });
+  } finally {
+    // The tray keeps what it shows; the page needs none of these ids any more.
+    for (const rid of [icon, item, quit, menu]) invoke('plugin:resources|close', { rid }).catch(() => {});
+  }
+}
+
+// Resolves with whether there was a tray icon to remove.
+export const removeTrayIcon = () => invoke('plugin:tray|remove_by_id', { id: TRAY_ID });
+
+export const focusWindow = () => invoke('plugin:window|set_focus', { label: MAIN_WINDOW });
 
 export const minimizeWindow = () => invoke('plugin:window|minimize', { label: MAIN_WINDOW });
 export const toggleMaximizeWindow = () => invoke('plugin:window|toggle_maximize', { label: MAIN_WINDOW });

@@ -68,6 +68,7 @@ const calls = {
     return [(await m.items(sub)).map((e) => e.id), await m.text(item), await m.isChecked(item)];
   },
   helpMenu: () => window.webshell.menu.setAsHelpMenuForNSApp(1),
+  trayWithoutHost: () => window.webshell.tray.new({title: 'x'}),
 };
 addEventListener('load', async () => {
   const results = {};
@@ -127,6 +128,12 @@ TEST_F(ServicesE2E, ATableOfCallsFromThePage) {
       {"closedTwice", {{"ok", true}, {"value", true}}},
       {"menu", {{"ok", true}, {"value", json::array({json::array({"wrap"}), "Wrap lines", true})}}},
       {"helpMenu", {{"ok", false}, {"error", "menu.set_as_help_menu_for_nsapp is not supported on Linux"}}},
+      // The test session has no status area.
+      {"trayWithoutHost",
+       {{"ok", false},
+        {"error",
+         "the desktop has no status-notifier host: nothing on the session bus answers as "
+         "org.kde.StatusNotifierWatcher"}}},
   };
   for (const auto& [name, answer] : expected) EXPECT_EQ(results[name], answer) << name;
 }

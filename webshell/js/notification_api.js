@@ -11,6 +11,13 @@
     requestPermission: () => call('plugin:notification|request_permission'),
     permissionState: () => call('plugin:notification|permission_state'),
     checkPermissions: () => call('plugin:notification|check_permissions'),
+    // Closes notifications this application showed, by the ids notify resolved with; all of
+    // them when no ids are given.
+    removeActive: (ids) => call('plugin:notification|remove_active', ids === undefined ? {} : { notifications: ids }),
+    // A click on one of them: the handler gets {id, actionId}.
+    onAction: (handler) => api.event.listen('notification://actionPerformed', ({ payload }) => handler(payload)),
+    // One of them closed: the handler gets {id, reason}.
+    onClosed: (handler) => api.event.listen('notification://closed', ({ payload }) => handler(payload)),
   };
   // Not supported on Linux; they answer with a rejection that says so.
   for (const [name, command] of Object.entries({

@@ -13,6 +13,7 @@
 #include "js/opener_links_js.hpp"
 #include "js/os_api_js.hpp"
 #include "js/os_facts_js.hpp"
+#include "js/tray_api_js.hpp"
 
 namespace webshell::detail {
 namespace {
@@ -43,8 +44,9 @@ std::string notification_script() {
   return text(js::notification, js::notification_size);
 }
 
+// The tray's object lives in a file of its own but belongs to the core interface: one script.
 std::string global_api_script() {
-  return text(js::global_api, js::global_api_size);
+  return text(js::global_api, js::global_api_size) + "\n" + text(js::tray_api, js::tray_api_size);
 }
 std::string deep_link_api_script() {
   return text(js::deep_link_api, js::deep_link_api_size);

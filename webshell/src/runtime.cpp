@@ -20,7 +20,17 @@ Runtime::Runtime(AppContext context, std::unique_ptr<Backend> backend, Assembly 
       assembly_(std::move(assembly)),
       main_thread_(std::this_thread::get_id()),
       queue_([this] { backend_->wake(); }),
-      page_menus_(resources_, [this](const Menu& menu) { return install_menu(menu); }) {}
+      page_menus_(resources_, [this](const Menu& menu) { return install_menu(menu); }),
+      page_trays_(
+          resources_,
+          [this](const StatusItemState& state, StatusItemClicked clicked, StatusItemReady ready) {
+            backend_->create_status_item(state, std::move(clicked), std::move(ready));
+          },
+          [this](std::string_view event, const nlohmann::json& payload) {
+            (void)emit(event, payload, std::nullopt);
+          }) {
+  page_menus_.show_elsewhere(page_trays_);
+}
 
 Status Runtime::build() {
   main_thread_ = std::this_thread::get_id();
@@ -31,6 +41,7 @@ Status Runtime::build() {
   add_resource_commands(bridge_.commands(), resources_);
   add_image_commands(bridge_.commands(), resources_);
   page_menus_.add_commands(bridge_.commands());
+  page_trays_.add_commands(bridge_.commands());
   add_path_commands(bridge_.commands());
   add_webview_commands(bridge_.commands());
   add_window_commands(bridge_.commands());

@@ -14,6 +14,7 @@
 #include "main_queue.hpp"
 #include "services/menu_commands.hpp"
 #include "services/resource_table.hpp"
+#include "services/tray_commands.hpp"
 #include "webshell/app.hpp"
 #include "webshell/backend.hpp"
 
@@ -48,6 +49,8 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   // To native listeners on the calling thread, and to page listeners on the main thread.
   bool emit(std::string_view event, const nlohmann::json& payload, std::optional<std::string_view> target);
   Listeners& listeners() { return listeners_; }
+  // The pages' listeners, for the facilities' own ways of listening. Main thread only.
+  PageListeners& page_listeners() { return bridge_.listeners(); }
   void quit(int code);
   const std::vector<std::shared_ptr<Facility>>& facilities() const { return assembly_.facilities; }
 
@@ -92,6 +95,7 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   Bridge bridge_;            // main thread only
   ResourceTable resources_;  // main thread only
   PageMenus page_menus_;     // main thread only
+  PageTrays page_trays_;     // main thread only
   std::vector<std::string> page_scripts_;
   std::mutex windows_mutex_;
   std::map<std::string, std::shared_ptr<NativeWindow>, std::less<>> windows_;

@@ -15,6 +15,7 @@
 #include "webshell/menu.hpp"
 #include "webshell/result.hpp"
 #include "webshell/run_event.hpp"
+#include "webshell/status_item.hpp"
 #include "webshell/window.hpp"
 #include "webshell/window_state.hpp"
 
@@ -92,6 +93,11 @@ class Backend {
   virtual void wake() = 0;
   virtual Result<std::shared_ptr<NativeWindow>> create_window(const WindowOptions& options) = 0;
   virtual Status set_menu(const Menu& menu) = 0;
+  // Puts an icon into the desktop's status area. `ready` runs on the main thread once the
+  // status area took it or could not; `clicked` for each click on the icon. A chosen item
+  // of its menu reaches the host as a menu activation, the way the application menu's do.
+  virtual void create_status_item(const StatusItemState& state, StatusItemClicked clicked,
+                                  StatusItemReady ready) = 0;
   // After the loop: every window destroyed, the toolkit let go.
   virtual void shut_down() = 0;
 

@@ -1,11 +1,43 @@
 #include "webshell/notification.hpp"
 
+#include <set>
+
 #include "page_scripts.hpp"
 #include "platform/desktop.hpp"
+#include "runtime.hpp"
 #include "webshell/commands.hpp"
 #include "webshell/config.hpp"
 
 namespace webshell {
+
+namespace detail {
+
+// The ids the notification service gave this application's notifications that are still
+// shown, and the application that hears of them. Main thread only.
+struct ShownNotifications {
+  std::set<std::uint32_t> ids;
+  std::weak_ptr<Runtime> runtime;
+  bool watching = false;
+
+  // Reports of the shell's own notifications go to the pages as "notification://<event>".
+  void heard(const platform::NotificationReport& report) {
+    if (!ids.contains(report.id)) return;
+    auto app = runtime.lock();
+    if (!app) return;
+    if (report.kind == platform::NotificationReport::Kind::action) {
+      (void)app->emit("notification://actionPerformed", {{"id", report.id}, {"actionId", report.action}},
+                      std::nullopt);
+      return;
+    }
+    ids.erase(report.id);
+    static const char* const REASONS[] = {"undefined", "expired", "dismissed", "closed"};
+    const char* reason = report.reason >= 1 && report.reason <= 3 ? REASONS[report.reason] : REASONS[0];
+    (void)app->emit("notification://closed", {{"id", report.id}, {"reason", reason}}, std::nullopt);
+  }
+};
+
+}  // namespace detail
+
 namespace {
 
 std::string text_member(const nlohmann::json& object, const char* name) {
@@ -13,33 +45,62 @@ std::string text_member(const nlohmann::json& object, const char* name) {
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-void show(const Invocation& inv, const nlohmann::json& options, std::function<void(Status)> done) {
+// Shows one notification; `done` gets the id the service gave it, which is kept while it shows.
+void show(const std::shared_ptr<detail::ShownNotifications>& shown, const Invocation& inv,
+          const nlohmann::json& options, std::function<void(Result<std::uint32_t>)> done) {
   if (!options.is_object()) throw std::invalid_argument("the argument \"options\" must be an object");
+  if (!shown->watching) {
+    shown->runtime = detail::HandleAccess::runtime(inv.app).weak_from_this();
+    shown->watching = platform::watch_notifications([weak = std::weak_ptr<detail::ShownNotifications>(shown)](
+                                                        const platform::NotificationReport& report) {
+      if (auto alive = weak.lock()) alive->heard(report);
+    });
+  }
   platform::Notification n{inv.app.context().package.name, text_member(options, "title"),
                            text_member(options, "body"), text_member(options, "icon")};
-  platform::show_notification(n, std::move(done));
+  platform::show_notification(n, [shown, done = std::move(done)](Result<std::uint32_t> id) {
+    if (id.ok()) shown->ids.insert(id.value());
+    done(std::move(id));
+  });
 }
 
-void answer(const Reply& reply, const Status& s) {
-  if (s.ok())
-    reply.resolve();
-  else
-    reply.reject(s.error().message);
+// {"notifications": [id or {"id"}, ...]}, or every shown one when there is no list.
+std::vector<std::uint32_t> ids_arg(const nlohmann::json& args, const detail::ShownNotifications& shown) {
+  auto list = args.find("notifications");
+  if (list == args.end() || list->is_null()) return {shown.ids.begin(), shown.ids.end()};
+  const char* shape = "the argument \"notifications\" must be a list of notification ids";
+  if (!list->is_array()) throw std::invalid_argument(shape);
+  std::vector<std::uint32_t> ids;
+  for (const auto& entry : *list) {
+    const nlohmann::json& id = entry.is_object() && entry.contains("id") ? entry["id"] : entry;
+    if (!id.is_number_unsigned() || id.get<std::uint64_t>() > UINT32_MAX) throw std::invalid_argument(shape);
+    ids.push_back(id.get<std::uint32_t>());
+  }
+  return ids;
 }
 
 }  // namespace
 
+Notifications::Notifications() : shown_(std::make_shared<detail::ShownNotifications>()) {}
+
 void Notifications::register_commands(CommandRegistry& commands) {
+  // Resolves with the notification's id, which its events carry and remove_active takes.
   for (const char* operation : {"notify", "show"}) {
-    commands.add(std::string("plugin:notification|") + operation, [](const Invocation& inv, Reply reply) {
-      auto options = inv.args.find("options");
-      if (options == inv.args.end())
-        throw std::invalid_argument("the argument \"options\" must be an object");
-      show(inv, *options, [reply](Status s) { answer(reply, s); });
-    });
+    commands.add(std::string("plugin:notification|") + operation,
+                 [shown = shown_](const Invocation& inv, Reply reply) {
+                   auto options = inv.args.find("options");
+                   if (options == inv.args.end())
+                     throw std::invalid_argument("the argument \"options\" must be an object");
+                   show(shown, inv, *options, [reply](Result<std::uint32_t> id) {
+                     if (id.ok())
+                       reply.resolve(id.value());
+                     else
+                       reply.reject(id.error().message);
+                   });
+                 });
   }
   // {"notifications": [options, ...]}: every one is shown; the first failure is the answer.
-  commands.add("plugin:notification|batch", [](const Invocation& inv, Reply reply) {
+  commands.add("plugin:notification|batch", [shown = shown_](const Invocation& inv, Reply reply) {
     auto list = inv.args.find("notifications");
     if (list == inv.args.end() || !list->is_array())
       throw std::invalid_argument("the argument \"notifications\" must be a list");
@@ -48,7 +109,36 @@ void Notifications::register_commands(CommandRegistry& commands) {
     auto left = std::make_shared<std::size_t>(list->size());
     if (*left == 0) return reply.resolve();
     for (const auto& options : *list)
-      show(inv, options, [reply, left](Status s) {
+      show(shown, inv, options, [reply, left](Result<std::uint32_t> id) {
+        if (!id.ok()) return reply.reject(id.error().message);
+        if (--*left == 0) reply.resolve();
+      });
+  });
+  // {"event", "handler"}: the page's handler hears "notification://<event>"; on Linux the
+  // events are "actionPerformed" (a click on a notification) and "closed".
+  commands.add("plugin:notification|register_listener", [](const Invocation& inv, Reply reply) {
+    auto handler = inv.args.find("handler");
+    if (handler == inv.args.end() || !handler->is_number_unsigned())
+      throw std::invalid_argument("the argument \"handler\" must be a whole number");
+    const std::string event = string_arg(inv.args, "event");
+    if (event.empty()) throw std::invalid_argument("the argument \"event\" must not be empty");
+    detail::HandleAccess::runtime(inv.app).page_listeners().listen(
+        inv.caller.webview, inv.caller.token, "notification://" + event, handler->get<std::uint64_t>(),
+        std::nullopt);
+    reply.resolve(*handler);
+  });
+  // Closes notifications this application showed; ids it did not hand out are refused, so
+  // a page cannot close other programs' notifications.
+  commands.add("plugin:notification|remove_active", [shown = shown_](const Invocation& inv, Reply reply) {
+    const std::vector<std::uint32_t> ids = ids_arg(inv.args, *shown);
+    for (std::uint32_t id : ids)
+      if (!shown->ids.contains(id))
+        throw std::invalid_argument("there is no shown notification " + std::to_string(id) +
+                                    " of this application");
+    auto left = std::make_shared<std::size_t>(ids.size());
+    if (*left == 0) return reply.resolve();
+    for (std::uint32_t id : ids)
+      platform::close_notification(id, [reply, left](Status s) {
         if (!s.ok()) return reply.reject(s.error().message);
         if (--*left == 0) reply.resolve();
       });

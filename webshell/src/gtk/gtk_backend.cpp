@@ -9,6 +9,7 @@
 #include "instance/process_launch.hpp"
 #include "local_scheme.hpp"
 #include "render_setup.hpp"
+#include "status_notifier.hpp"
 
 namespace webshell {
 
@@ -94,10 +95,7 @@ Status GtkBackend::start(BackendHost& host) {
   // with or without a session bus.
   app_ = gtk_application_new(ctx.config.identity.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
   g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
-  auto activate = [this](const MenuItem& item) {
-    host_->menu_activated(item.id);
-    if (item.kind == MenuItem::Kind::predefined) perform(item);
-  };
+  auto activate = [this](const MenuItem& item) { activated(item); };
   menu_ = std::make_unique<MenuBinding>(app_, "menu", activate);
   popup_ = std::make_unique<MenuBinding>(app_, "popup", activate);
 
@@ -149,6 +147,18 @@ Status GtkBackend::set_menu(const Menu& menu) {
   for (const auto& weak : windows_)
     if (auto w = weak.lock()) w->set_menu(menu_->model());
   return {};
+}
+
+void GtkBackend::create_status_item(const StatusItemState& state, StatusItemClicked clicked,
+                                    StatusItemReady ready) {
+  create_status_notifier(
+      state, host_->context().package.name, std::move(clicked),
+      [this](const MenuItem& item) { activated(item); }, std::move(ready));
+}
+
+void GtkBackend::activated(const MenuItem& item) {
+  host_->menu_activated(item.id);
+  if (item.kind == MenuItem::Kind::predefined) perform(item);
 }
 
 std::shared_ptr<GtkNativeWindow> GtkBackend::front_window() const {

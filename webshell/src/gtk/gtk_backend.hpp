@@ -28,12 +28,16 @@ class GtkBackend final : public Backend {
   void wake() override;
   Result<std::shared_ptr<NativeWindow>> create_window(const WindowOptions& options) override;
   Status set_menu(const Menu& menu) override;
+  void create_status_item(const StatusItemState& state, StatusItemClicked clicked,
+                          StatusItemReady ready) override;
   void shut_down() override;
   Launch launch() const override;
   InstanceClaim claim_instance(const std::string& identifier, HandOverSink sink) override;
 
  private:
   static void on_activate(GApplication* app, gpointer self);
+  // An item of any of the shell's menus was chosen.
+  void activated(const MenuItem& item);
   void perform(const MenuItem& item);
   std::shared_ptr<GtkNativeWindow> front_window() const;
 

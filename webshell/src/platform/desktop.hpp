@@ -24,7 +24,22 @@ struct Notification {
   std::string body;
   std::string icon;  // an icon name or file; empty for the application's own
 };
-void show_notification(const Notification& notification, std::function<void(Status)> done);
+// `done` gets the id the service gave the notification.
+void show_notification(const Notification& notification, std::function<void(Result<std::uint32_t>)> done);
+// Asks the service to close the notification it gave this id.
+void close_notification(std::uint32_t id, std::function<void(Status)> done);
+
+// What the notification service reports of the notifications it shows, whoever showed them.
+struct NotificationReport {
+  enum class Kind { action, closed };
+  Kind kind = Kind::action;
+  std::uint32_t id = 0;
+  std::string action;        // action reports: its key; "default" is a click on the notification
+  std::uint32_t reason = 0;  // closed reports: 1 expired, 2 dismissed, 3 closed by a call, 4 other
+};
+// From now on every report goes to `sink`, on the main thread, in place of the sink before.
+// False when there is no session bus to hear them on.
+bool watch_notifications(std::function<void(const NotificationReport&)> sink);
 
 // A modal message box over the application's active window; `done` runs when it closes.
 void show_message(const std::string& title, const std::string& message, std::function<void()> done);

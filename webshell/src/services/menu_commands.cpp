@@ -178,6 +178,7 @@ Status PageMenus::install(const std::shared_ptr<PageMenuEntry>& menu) {
 }
 
 void PageMenus::refresh() {
+  if (site_ != nullptr) site_->refresh();
   if (!installed_) return;
   if (Status s = install(installed_); !s.ok())
     throw std::runtime_error("the change is kept, but the menu shown stays as it was: " + s.error().message);
@@ -186,10 +187,12 @@ void PageMenus::refresh() {
 void PageMenus::activated(const AppHandle& app, std::string_view id) {
   std::shared_ptr<PageMenuEntry> item = installed_ ? installed_->find(id) : nullptr;
   if (!item && popped_up_) item = popped_up_->find(id);
+  if (!item && site_ != nullptr) item = site_->find(id);
   if (!item) return;
   if (item->kind == Kind::check) {
     item->checked = !item->checked;
     if (installed_ && installed_->holds(*item)) (void)install(installed_);
+    if (site_ != nullptr) site_->refresh();
   }
   (void)app.emit(PAGE_MENU_EVENT, std::string(id));
 }

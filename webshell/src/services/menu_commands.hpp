@@ -14,6 +14,17 @@ namespace webshell::detail {
 // The event a page hears when one of its own menu items is chosen, with the item's id.
 inline constexpr std::string_view PAGE_MENU_EVENT = "webshell://menu-event";
 
+// Somewhere else the page's menus are shown (the tray icons): it finds the items chosen
+// there and shows menus again after the page changed them.
+class MenuSite {
+ public:
+  virtual std::shared_ptr<PageMenuEntry> find(std::string_view item_id) const = 0;
+  virtual void refresh() = 0;
+
+ protected:
+  ~MenuSite() = default;
+};
+
 // The menu service: menus and items the page makes, as resources, and what it installs
 // or pops up. Main thread only.
 class PageMenus {
@@ -25,6 +36,9 @@ class PageMenus {
       : resources_(resources), install_(std::move(install)) {}
 
   void add_commands(CommandRegistry& commands);
+
+  // Where else menus are shown; it outlives this.
+  void show_elsewhere(MenuSite& site) { site_ = &site; }
 
   // The program installed a menu of its own: the page's is no longer shown.
   void forget_installed() { installed_.reset(); }
@@ -49,6 +63,7 @@ class PageMenus {
   Install install_;
   std::shared_ptr<PageMenuEntry> installed_;  // the page's menu shown as the application menu
   std::shared_ptr<PageMenuEntry> popped_up_;  // the page's last popup menu
+  MenuSite* site_ = nullptr;
 };
 
 }  // namespace webshell::detail

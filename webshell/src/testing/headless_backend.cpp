@@ -114,6 +114,28 @@ Status HeadlessBackend::set_menu(const Menu& m) {
   return {};
 }
 
+namespace {
+
+class Shown final : public StatusItem {
+ public:
+  explicit Shown(std::shared_ptr<HeadlessStatusItem> item) : item_(std::move(item)) {}
+  ~Shown() override { item_->removed = true; }
+  void update(const StatusItemState& state) override { item_->state = state; }
+
+ private:
+  std::shared_ptr<HeadlessStatusItem> item_;
+};
+
+}  // namespace
+
+void HeadlessBackend::create_status_item(const StatusItemState& state, StatusItemClicked clicked,
+                                         StatusItemReady ready) {
+  if (fail_status_item) return ready(Error{*fail_status_item});
+  auto item = std::make_shared<HeadlessStatusItem>(HeadlessStatusItem{state, std::move(clicked), false});
+  status_items.push_back(item);
+  ready(std::unique_ptr<StatusItem>(std::make_unique<Shown>(item)));
+}
+
 InstanceClaim HeadlessBackend::claim_instance(const std::string& identifier, HandOverSink sink) {
   claimed_for = identifier;
   if (claim == InstanceClaim::primary) hand_over_sink_ = std::move(sink);

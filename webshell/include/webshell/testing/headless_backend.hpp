@@ -55,6 +55,13 @@ class HeadlessWindow final : public NativeWindow {
   HeadlessBackend& backend_;
 };
 
+// A tray icon as the status area would hold it: what it shows now, and its clicks.
+struct HeadlessStatusItem {
+  StatusItemState state;
+  StatusItemClicked clicked;
+  bool removed = false;
+};
+
 class HeadlessBackend final : public Backend {
  public:
   Status start(BackendHost& host) override;
@@ -63,6 +70,9 @@ class HeadlessBackend final : public Backend {
   void wake() override;
   Result<std::shared_ptr<NativeWindow>> create_window(const WindowOptions& options) override;
   Status set_menu(const Menu& menu) override;
+  // Shows the icon at once, or fails with `fail_status_item`.
+  void create_status_item(const StatusItemState& state, StatusItemClicked clicked,
+                          StatusItemReady ready) override;
   void shut_down() override {}
   Launch launch() const override { return own_launch; }
   InstanceClaim claim_instance(const std::string& identifier, HandOverSink sink) override;
@@ -80,14 +90,16 @@ class HeadlessBackend final : public Backend {
   std::optional<std::string> fail_start;
   std::optional<std::string> fail_create_window;
   std::optional<std::string> fail_set_menu;
+  std::optional<std::string> fail_status_item;
   std::set<std::string> failing_window_ops;      // copied into every window created
   Launch own_launch{{"program"}, "/"};           // what launch() answers
   InstanceClaim claim = InstanceClaim::primary;  // what claim_instance() answers
 
   std::optional<std::string> claimed_for;  // the identifier claim_instance() was given
 
-  std::vector<std::shared_ptr<HeadlessWindow>> windows;  // in creation order
-  std::optional<Menu> menu;                              // the installed one
+  std::vector<std::shared_ptr<HeadlessWindow>> windows;           // in creation order
+  std::optional<Menu> menu;                                       // the installed one
+  std::vector<std::shared_ptr<HeadlessStatusItem>> status_items;  // in creation order
 
  private:
   BackendHost* host_ = nullptr;

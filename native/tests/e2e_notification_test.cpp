@@ -1,0 +1,94 @@
+// Notifications from a real page in the real engine, shown by a notification service of the
+// test's own (support/notification_service.py) on the private session bus: the page hears
+// clicks on its notifications and their closing, and closes them itself.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "signin/percent_decode.hpp"
+#include "support/bus_service.hpp"
+#include "support/http_recorder.hpp"
+#include "support/shell_process.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using orvantis::testing::BusService;
+using orvantis::testing::HttpRecorder;
+using orvantis::testing::query_value;
+using orvantis::testing::RecordedRequest;
+using orvantis::testing::ShellProcess;
+
+// Shows one notification; when it is clicked, tries to close a notification it did not
+// show, then closes its own.
+constexpr const char* TEST_PAGE = R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>notifications</title></head><body>
+<script>
+function report(kind, data) {
+  fetch('/report?kind=' + kind + '&data=' + encodeURIComponent(JSON.stringify(data)), {cache: 'no-store'});
+}
+async function answer(promise) {
+  try { return {ok: true, value: await promise}; } catch (e) { return {ok: false, error: String(e)}; }
+}
+addEventListener('load', async () => {
+  const n = window.webshell.notification;
+  await n.onClosed((event) => report('closed', event));
+  await n.onAction(async (event) => {
+    report('action', event);
+    report('foreign', await answer(n.removeActive([4242])));
+    report('removed', await answer(n.removeActive([event.id])));
+  });
+  report('shown', await answer(n.notify({title: 'Build finished', body: 'All green'})));
+});
+</script></body></html>
+)html";
+
+std::string kind(const RecordedRequest& r) {
+  return r.target.starts_with("/report") ? query_value(r.target, "kind") : "";
+}
+
+TEST(NotificationE2E, ClicksAndClosingOfTheShellsOwnNotificationsReachThePage) {
+  BusService service("notification_service.py");
+  ASSERT_TRUE(service.ready()) << "the notification service did not come up";
+  HttpRecorder server{3000, TEST_PAGE};
+  ShellProcess shell(std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", "http://localhost:3000/n"}});
+  auto report = [&](const std::string& wanted) -> std::optional<json> {
+    auto r = server.wait_for([&](const RecordedRequest& req) { return kind(req) == wanted; }, 30s);
+    if (!r) return std::nullopt;
+    return json::parse(orvantis::signin::percent_decode(query_value(r->target, "data")));
+  };
+
+  auto shown = report("shown");
+  ASSERT_TRUE(shown) << shell.stderr_text();
+  EXPECT_EQ(*shown, (json{{"ok", true}, {"value", 41}}));
+  auto notify = service.wait_for("notify", 10s);
+  ASSERT_TRUE(notify);
+  EXPECT_EQ((*notify)["notify"]["summary"], "Build finished");
+  EXPECT_EQ((*notify)["notify"]["actions"], json::parse(R"(["default", ""])"));
+
+  auto action = report("action");
+  ASSERT_TRUE(action);
+  EXPECT_EQ(*action, (json{{"id", 41}, {"actionId", "default"}}));
+  auto foreign = report("foreign");
+  ASSERT_TRUE(foreign);
+  EXPECT_EQ(*foreign,
+            (json{{"ok", false}, {"error", "there is no shown notification 4242 of this application"}}));
+  auto removed = report("removed");
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(*removed, (json{{"ok", true}, {"value", nullptr}}));
+  auto closed = report("closed");
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(*closed, (json{{"id", 41}, {"reason", "closed"}}));
+
+  // Only the shell's own notification was closed, and only its closing reached the page.
+  std::vector<json> closes;
+  for (const json& line : service.log())
+    if (line.contains("close")) closes.push_back(line["close"]);
+  EXPECT_EQ(closes, std::vector<json>{41});
+  std::size_t closed_reports = 0;
+  for (const auto& r : server.requests()) closed_reports += kind(r) == "closed" ? 1u : 0u;
+  EXPECT_EQ(closed_reports, 1u);
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// Tray icons from a real page in the real engine, shown in a small status area of the test's
+// own (support/status_watcher.py) on the private session bus.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "signin/percent_decode.hpp"
+#include "support/bus_service.hpp"
+#include "support/http_recorder.hpp"
+#include "support/shell_process.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using orvantis::testing::BusService;
+using orvantis::testing::HttpRecorder;
+using orvantis::testing::query_value;
+using orvantis::testing::RecordedRequest;
+using orvantis::testing::ShellProcess;
+
+// Makes a tray icon with a menu; a click on it hides it and then removes it.
+constexpr const char* TEST_PAGE = R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>tray</title></head><body>
+<script>
+function report(kind, data) {
+  fetch('/report?kind=' + kind + '&data=' + encodeURIComponent(JSON.stringify(data)), {cache: 'no-store'});
+}
+addEventListener('load', async () => {
+  const w = window.webshell;
+  try {
+    await w.tray.onEvent(async (event) => {
+      report('click', event);
+      await w.tray.setVisible(event.rid, false);
+      report('removed', await w.tray.removeById(event.id));
+    });
+    const icon = await w.image.new([255, 0, 0, 255, 0, 0, 255, 128], 2, 1);
+    const [item] = await w.menu.new('MenuItem', {id: 'open', text: 'Open_Orders'});
+    const [menu] = await w.menu.new('Menu', {items: [item]});
+    report('made', await w.tray.new({id: 'orders', icon, menu, title: 'Orders', tooltip: '3 new',
+                                     menuOnLeftClick: false}));
+  } catch (e) {
+    report('made', {error: String(e)});
+  }
+});
+</script></body></html>
+)html";
+
+json reported(const RecordedRequest& r) {
+  return json::parse(orvantis::signin::percent_decode(query_value(r.target, "data")));
+}
+
+std::string kind(const RecordedRequest& r) {
+  return r.target.starts_with("/report") ? query_value(r.target, "kind") : "";
+}
+
+class TrayE2E : public ::testing::Test {
+ protected:
+  std::optional<json> wait_report(const std::string& wanted) {
+    auto r = server.wait_for([&](const RecordedRequest& req) { return kind(req) == wanted; }, 30s);
+    if (!r) return std::nullopt;
+    return reported(*r);
+  }
+
+  HttpRecorder server{3000, TEST_PAGE};
+};
+
+TEST_F(TrayE2E, ThePageShowsAnIconInTheStatusAreaHearsItsClickAndTakesItAway) {
+  BusService status_area("status_watcher.py");
+  ASSERT_TRUE(status_area.ready()) << "the status area did not come up";
+  ShellProcess shell(std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", "http://localhost:3000/tray"}});
+
+  auto made = wait_report("made");
+  ASSERT_TRUE(made) << shell.stderr_text();
+  ASSERT_TRUE(made->is_array()) << made->dump();
+  EXPECT_EQ((*made)[1], "orders");
+
+  auto registered = status_area.wait_for("registered", 15s);
+  ASSERT_TRUE(registered) << json(status_area.log()).dump();
+  const std::string name = (*registered)["registered"];
+  EXPECT_TRUE(name.starts_with("org.kde.StatusNotifierItem-")) << name;
+  const json& props = (*registered)["props"];
+  EXPECT_EQ(props["Id"], "orders");
+  EXPECT_EQ(props["Title"], "Orders");
+  EXPECT_EQ(props["ToolTip"][2], "3 new");
+  EXPECT_EQ(props["Status"], "Active");
+  EXPECT_EQ(props["ItemIsMenu"], false);
+  // Two pixels, 32-bit ARGB with the most significant byte first.
+  EXPECT_EQ(props["IconPixmap"], json::parse("[[2, 1, [255, 255, 0, 0, 128, 0, 0, 255]]]"));
+  EXPECT_EQ((*registered)["menu"], json::parse(R"(["Open__Orders"])"));
+
+  // The status area clicked the item once: the page heard it, hid the icon and removed it.
+  auto click = wait_report("click");
+  ASSERT_TRUE(click);
+  EXPECT_EQ(
+      *click,
+      (json{
+          {"id", "orders"}, {"rid", (*made)[0]}, {"type", "Activate"}, {"position", {{"x", 7}, {"y", 9}}}}));
+  auto removed = wait_report("removed");
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(*removed, true);
+  auto gone = status_area.wait_for("gone", 15s);
+  ASSERT_TRUE(gone) << json(status_area.log()).dump();
+  EXPECT_EQ((*gone)["gone"], name);
+  auto status = status_area.wait_for("status", 15s);
+  ASSERT_TRUE(status);
+  EXPECT_EQ((*status)["status"], "Passive");
+  for (const json& line : status_area.log()) EXPECT_FALSE(line.contains("error")) << line.dump();
+  EXPECT_TRUE(shell.running());
+}
+
+}  // namespace

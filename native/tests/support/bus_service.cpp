@@ -1,0 +1,47 @@
+#include "support/bus_service.hpp"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace orvantis::testing {
+
+BusService::BusService(const std::string& script) {
+  char dir[] = "/tmp/velq-bus-service-XXXXXX";
+  dir_ = ::mkdtemp(dir);
+  log_ = dir_ + "/log";
+  // Debian's interpreter: its GObject bindings are what the scripts use.
+  process_.emplace(
+      std::vector<std::string>{"/usr/bin/python3", std::string(VELQ_TEST_SUPPORT_DIR) + "/" + script, log_});
+  ready_ = wait_for("ready", std::chrono::seconds(10)).has_value();
+}
+
+BusService::~BusService() {
+  process_.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+std::vector<nlohmann::json> BusService::log() const {
+  std::ifstream in(log_);
+  std::vector<nlohmann::json> lines;
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(nlohmann::json::parse(line, nullptr, false));
+  return lines;
+}
+
+std::optional<nlohmann::json> BusService::wait_for(const std::string& member,
+                                                   std::chrono::milliseconds timeout) {
+  std::optional<nlohmann::json> found;
+  eventually(
+      [&] {
+        for (const nlohmann::json& line : log())
+          if (line.is_object() && line.contains(member)) found = line;
+        return found.has_value();
+      },
+      timeout);
+  return found;
+}
+
+}  // namespace orvantis::testing

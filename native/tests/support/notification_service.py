@@ -1,0 +1,78 @@
+#!/usr/bin/python3
+"""A desktop notification service for the end-to-end tests: owns org.freedesktop.Notifications
+on the session bus and writes one JSON line per call to the log. Each notification it is
+asked to show gets an id from 41 up and is clicked at once ("default" action); before the
+click, a notification of some other program (id 4242) is reported dismissed. Closing one
+by a call reports it closed. "ready" is the first line, once the name is owned.
+
+Usage: notification_service.py <log file>
+"""
+import json
+import sys
+
+import gi
+
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+
+NAME = "org.freedesktop.Notifications"
+PATH = "/org/freedesktop/Notifications"
+XML = """
+<node>
+  <interface name="org.freedesktop.Notifications">
+    <method name="Notify">
+      <arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
+      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
+      <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/>
+    </method>
+    <method name="CloseNotification"><arg type="u" direction="in"/></method>
+    <method name="GetCapabilities"><arg type="as" direction="out"/></method>
+    <method name="GetServerInformation">
+      <arg type="s" direction="out"/><arg type="s" direction="out"/><arg type="s" direction="out"/>
+      <arg type="s" direction="out"/>
+    </method>
+    <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
+    <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
+  </interface>
+</node>"""
+
+log = open(sys.argv[1], "a", buffering=1)
+next_id = [41]
+
+
+def write(record):
+    log.write(json.dumps(record) + "\n")
+
+
+def emit(bus, signal, signature, values):
+    bus.emit_signal(None, PATH, NAME, signal, GLib.Variant(signature, values))
+
+
+def on_call(bus, sender, path, interface, method, params, invocation):
+    if method == "Notify":
+        app, _, icon, summary, body, actions, _, _ = params.unpack()
+        nid = next_id[0]
+        next_id[0] += 1
+        invocation.return_value(GLib.Variant("(u)", (nid,)))
+        write({"notify": {"id": nid, "app": app, "summary": summary, "body": body, "actions": list(actions)}})
+        emit(bus, "NotificationClosed", "(uu)", (4242, 2))
+        emit(bus, "ActionInvoked", "(us)", (nid, "default"))
+    elif method == "CloseNotification":
+        nid = params.unpack()[0]
+        invocation.return_value(None)
+        write({"close": nid})
+        emit(bus, "NotificationClosed", "(uu)", (nid, 3))
+    elif method == "GetCapabilities":
+        invocation.return_value(GLib.Variant("(as)", (["actions", "body"],)))
+    else:
+        invocation.return_value(GLib.Variant("(ssss)", ("tests", "velq", "1", "1.2")))
+
+
+def on_bus(bus, name):
+    info = Gio.DBusNodeInfo.new_for_xml(XML)
+    bus.register_object(PATH, info.interfaces[0], on_call, None, None)
+
+
+Gio.bus_own_name(Gio.BusType.SESSION, NAME, Gio.BusNameOwnerFlags.NONE, on_bus,
+                 lambda bus, name: write({"ready": True}), lambda bus, name: sys.exit(1))
+GLib.MainLoop().run()

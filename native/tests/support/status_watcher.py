@@ -1,0 +1,109 @@
+#!/usr/bin/python3
+"""A status area for the end-to-end tests: owns org.kde.StatusNotifierWatcher on the session
+bus, and for every item that registers writes one JSON line to the log (its name and the
+properties it shows), clicks it once with Activate(7, 9), and writes a line for each status
+change it signals and one when the item leaves the bus. "ready" is the first line, once the
+name is owned; anything that goes wrong is an "error" line.
+
+Usage: status_watcher.py <log file>
+"""
+import json
+import sys
+
+import gi
+
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+
+WATCHER = "org.kde.StatusNotifierWatcher"
+ITEM = "org.kde.StatusNotifierItem"
+XML = """
+<node>
+  <interface name="org.kde.StatusNotifierWatcher">
+    <method name="RegisterStatusNotifierItem"><arg type="s" name="service" direction="in"/></method>
+    <method name="RegisterStatusNotifierHost"><arg type="s" name="service" direction="in"/></method>
+    <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
+    <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+    <property name="ProtocolVersion" type="i" access="read"/>
+  </interface>
+</node>"""
+
+log = open(sys.argv[1], "a", buffering=1)
+items = {}
+
+
+def write(record):
+    log.write(json.dumps(record) + "\n")
+
+
+def read_item(bus, service):
+    proxy = Gio.DBusProxy.new_sync(bus, Gio.DBusProxyFlags.DO_NOT_LOAD_PROPERTIES, None, service,
+                                   "/StatusNotifierItem", ITEM, None)
+    props = {}
+    for name in ("Id", "Title", "Status", "ToolTip", "IconPixmap", "ItemIsMenu", "Menu"):
+        reply = bus.call_sync(service, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+                              GLib.Variant("(ss)", (ITEM, name)), GLib.VariantType("(v)"),
+                              Gio.DBusCallFlags.NONE, 5000, None)
+        value = reply.unpack()[0]
+        if name == "IconPixmap":
+            value = [[w, h, list(pixels)] for (w, h, pixels) in value]
+        elif name == "ToolTip":
+            value = [value[0], [[w, h, list(p)] for (w, h, p) in value[1]], value[2], value[3]]
+        props[name] = value
+    menu = bus.call_sync(service, props["Menu"], "com.canonical.dbusmenu", "GetLayout",
+                         GLib.Variant("(iias)", (0, -1, [])), None, Gio.DBusCallFlags.NONE, 5000, None)
+    labels = [child[1].get("label") for child in menu.unpack()[1][2]]
+    write({"registered": service, "props": props, "menu": labels})
+    proxy.call_sync("Activate", GLib.Variant("(ii)", (7, 9)), Gio.DBusCallFlags.NONE, 5000, None)
+
+
+def read_item_once(bus, service):
+    try:
+        read_item(bus, service)
+    except GLib.Error as error:
+        write({"error": error.message})
+    return False
+
+
+def on_status(bus, sender, path, interface, signal, params):
+    write({"status": params.unpack()[0]})
+
+
+def on_call(bus, sender, path, interface, method, params, invocation):
+    if method == "RegisterStatusNotifierItem":
+        service = params.unpack()[0]
+        if service.startswith("/"):
+            service = sender
+        invocation.return_value(None)
+        items[service] = bus.signal_subscribe(
+            "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged", "/org/freedesktop/DBus",
+            service, Gio.DBusSignalFlags.NONE, on_owner_changed)
+        GLib.idle_add(read_item_once, bus, service)
+    else:
+        invocation.return_value(None)
+
+
+def on_owner_changed(bus, sender, path, interface, signal, params):
+    name, old, new = params.unpack()
+    if name in items and new == "":
+        bus.signal_unsubscribe(items.pop(name))
+        write({"gone": name})
+
+
+def on_get_property(bus, sender, path, interface, name):
+    if name == "RegisteredStatusNotifierItems":
+        return GLib.Variant("as", list(items))
+    if name == "IsStatusNotifierHostRegistered":
+        return GLib.Variant("b", True)
+    return GLib.Variant("i", 0)
+
+
+def on_bus(bus, name):
+    info = Gio.DBusNodeInfo.new_for_xml(XML)
+    bus.register_object("/StatusNotifierWatcher", info.interfaces[0], on_call, on_get_property, None)
+    bus.signal_subscribe(None, ITEM, "NewStatus", "/StatusNotifierItem", None, Gio.DBusSignalFlags.NONE, on_status)
+
+
+Gio.bus_own_name(Gio.BusType.SESSION, WATCHER, Gio.BusNameOwnerFlags.NONE, on_bus,
+                 lambda bus, name: write({"ready": True}), lambda bus, name: sys.exit(1))
+GLib.MainLoop().run()

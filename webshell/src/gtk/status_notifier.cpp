@@ -1,0 +1,258 @@
+#include "status_notifier.hpp"
+
+#include <gio/gio.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "status_menu.hpp"
+
+namespace webshell::gtk {
+namespace {
+
+constexpr const char* INTROSPECTION = R"xml(
+<node>
+  <interface name="org.kde.StatusNotifierItem">
+    <method name="ContextMenu"><arg type="i" name="x" direction="in"/><arg type="i" name="y" direction="in"/></method>
+    <method name="Activate"><arg type="i" name="x" direction="in"/><arg type="i" name="y" direction="in"/></method>
+    <method name="SecondaryActivate"><arg type="i" name="x" direction="in"/><arg type="i" name="y" direction="in"/></method>
+    <method name="Scroll"><arg type="i" name="delta" direction="in"/><arg type="s" name="orientation" direction="in"/></method>
+    <signal name="NewTitle"/>
+    <signal name="NewIcon"/>
+    <signal name="NewAttentionIcon"/>
+    <signal name="NewOverlayIcon"/>
+    <signal name="NewToolTip"/>
+    <signal name="NewStatus"><arg type="s" name="status"/></signal>
+    <property name="Category" type="s" access="read"/>
+    <property name="Id" type="s" access="read"/>
+    <property name="Title" type="s" access="read"/>
+    <property name="Status" type="s" access="read"/>
+    <property name="WindowId" type="i" access="read"/>
+    <property name="IconName" type="s" access="read"/>
+    <property name="IconPixmap" type="a(iiay)" access="read"/>
+    <property name="OverlayIconName" type="s" access="read"/>
+    <property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionIconName" type="s" access="read"/>
+    <property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionMovieName" type="s" access="read"/>
+    <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
+    <property name="ItemIsMenu" type="b" access="read"/>
+    <property name="Menu" type="o" access="read"/>
+    <property name="IconThemePath" type="s" access="read"/>
+  </interface>
+</node>)xml";
+
+constexpr const char* ITEM_INTERFACE = "org.kde.StatusNotifierItem";
+constexpr const char* ITEM_PATH = "/StatusNotifierItem";
+constexpr const char* MENU_PATH = "/MenuBar";
+constexpr const char* WATCHER = "org.kde.StatusNotifierWatcher";
+constexpr int CALL_TIMEOUT_MS = 5000;
+
+bool same_icon(const std::optional<Image>& a, const std::optional<Image>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  return !a || (a->width == b->width && a->height == b->height && a->rgba == b->rgba);
+}
+
+GVariant* pixmaps(const std::optional<Image>& icon) {
+  GVariantBuilder list;
+  g_variant_builder_init(&list, G_VARIANT_TYPE("a(iiay)"));
+  if (icon) {
+    std::vector<std::uint8_t> argb = argb32_big_endian(*icon);
+    GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1);
+    g_variant_builder_add(&list, "(ii@ay)", static_cast<gint32>(icon->width),
+                          static_cast<gint32>(icon->height), bytes);
+  }
+  return g_variant_builder_end(&list);
+}
+
+std::string error_text(GError* error) {
+  std::string text = error->message;
+  g_error_free(error);
+  return text;
+}
+
+class StatusNotifier final : public StatusItem {
+ public:
+  StatusNotifier(const StatusItemState& state, std::string app_name, StatusItemClicked clicked,
+                 StatusMenu::Activate activate, StatusItemReady ready)
+      : state_(state),
+        app_name_(std::move(app_name)),
+        clicked_(std::move(clicked)),
+        activate_(std::move(activate)),
+        ready_(std::move(ready)) {}
+
+  ~StatusNotifier() override {
+    menu_.reset();
+    if (bus_ == nullptr) return;
+    if (registration_ != 0) g_dbus_connection_unregister_object(bus_, registration_);
+    // Closing the connection takes the item's names off the bus: the status area drops it.
+    g_dbus_connection_close(bus_, nullptr, nullptr, nullptr);
+    g_object_unref(bus_);
+  }
+
+  // Starts the steps below; the last one hands this item to `ready`, or drops it.
+  static void start(std::unique_ptr<StatusNotifier> self) {
+    GError* error = nullptr;
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (address == nullptr)
+      return self->fail("the desktop has no status-notifier host: there is no session bus (" +
+                        error_text(error) + ")");
+    g_dbus_connection_new_for_address(
+        address,
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, on_connected, self.release());
+    g_free(address);
+  }
+
+  void update(const StatusItemState& state) override {
+    const StatusItemState before = std::move(state_);
+    state_ = state;
+    if (before.title != state_.title) signal("NewTitle", nullptr);
+    if (!same_icon(before.icon, state_.icon)) signal("NewIcon", nullptr);
+    if (before.tooltip != state_.tooltip) signal("NewToolTip", nullptr);
+    if (before.visible != state_.visible) signal("NewStatus", g_variant_new("(s)", status()));
+    if (before.menu != state_.menu) menu_->set(state_.menu);
+  }
+
+ private:
+  // Owns the item during the steps: whichever step ends it gives it on or deletes it.
+  static std::unique_ptr<StatusNotifier> own(gpointer data) {
+    return std::unique_ptr<StatusNotifier>(static_cast<StatusNotifier*>(data));
+  }
+
+  void fail(std::string why) { ready_(Error{std::move(why)}); }
+
+  static void on_connected(GObject*, GAsyncResult* result, gpointer data) {
+    auto self = own(data);
+    GError* error = nullptr;
+    self->bus_ = g_dbus_connection_new_for_address_finish(result, &error);
+    if (self->bus_ == nullptr)
+      return self->fail("the desktop has no status-notifier host: the session bus cannot be reached (" +
+                        error_text(error) + ")");
+    static GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(INTROSPECTION, nullptr);
+    static const GDBusInterfaceVTable vtable{on_call, on_get_property, nullptr, {}};
+    StatusNotifier* raw = self.get();
+    self->registration_ = g_dbus_connection_register_object(self->bus_, ITEM_PATH, info->interfaces[0],
+                                                            &vtable, raw, nullptr, &error);
+    if (self->registration_ == 0)
+      return self->fail("the tray icon cannot be put on the bus: " + error_text(error));
+    self->menu_ = std::make_unique<StatusMenu>(self->bus_, MENU_PATH, self->app_name_, self->activate_);
+    if (!self->menu_->exported()) return self->fail("the tray icon's menu cannot be put on the bus");
+    self->menu_->set(self->state_.menu);
+
+    // The name status areas expect of an item: the process and a number of its own.
+    static unsigned next = 0;
+    self->name_ = "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-" + std::to_string(++next);
+    StatusNotifier* next_step = self.release();
+    g_dbus_connection_call(next_step->bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                           "org.freedesktop.DBus", "RequestName",
+                           g_variant_new("(su)", next_step->name_.c_str(), 4u), G_VARIANT_TYPE("(u)"),
+                           G_DBUS_CALL_FLAGS_NONE, CALL_TIMEOUT_MS, nullptr, on_named, next_step);
+  }
+
+  static void on_named(GObject* source, GAsyncResult* result, gpointer data) {
+    auto self = own(data);
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+    if (reply == nullptr) return self->fail("the tray icon cannot take its bus name: " + error_text(error));
+    guint32 answer = 0;
+    g_variant_get(reply, "(u)", &answer);
+    g_variant_unref(reply);
+    if (answer != 1) return self->fail("the tray icon's bus name " + self->name_ + " is taken");
+    StatusNotifier* next_step = self.release();
+    g_dbus_connection_call(next_step->bus_, WATCHER, "/StatusNotifierWatcher", WATCHER,
+                           "RegisterStatusNotifierItem", g_variant_new("(s)", next_step->name_.c_str()),
+                           nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, CALL_TIMEOUT_MS, nullptr, on_registered,
+                           next_step);
+  }
+
+  static void on_registered(GObject* source, GAsyncResult* result, gpointer data) {
+    auto self = own(data);
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+    if (reply == nullptr) {
+      const bool no_watcher = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+                              g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+      std::string why = error_text(error);
+      return self->fail(no_watcher
+                            ? std::string("the desktop has no status-notifier host: nothing on the session "
+                                          "bus answers as ") +
+                                  WATCHER
+                            : "the status area did not take the tray icon: " + why);
+    }
+    g_variant_unref(reply);
+    StatusItemReady ready = std::move(self->ready_);
+    ready(std::unique_ptr<StatusItem>(std::move(self)));
+  }
+
+  const char* status() const { return state_.visible ? "Active" : "Passive"; }
+
+  void signal(const char* name, GVariant* parameters) {
+    g_dbus_connection_emit_signal(bus_, nullptr, ITEM_PATH, ITEM_INTERFACE, name, parameters, nullptr);
+  }
+
+  static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                      GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+    auto* self = static_cast<StatusNotifier*>(data);
+    const std::string name = method;
+    StatusItemClick click;
+    if (name == "Activate") {
+      click.kind = StatusItemClick::Kind::activate;
+    } else if (name == "SecondaryActivate") {
+      click.kind = StatusItemClick::Kind::secondary_activate;
+    } else if (name == "ContextMenu") {
+      click.kind = StatusItemClick::Kind::context_menu;
+    } else {
+      // Scrolling over the icon means nothing to the page.
+      return g_dbus_method_invocation_return_value(invocation, nullptr);
+    }
+    g_variant_get(parameters, "(ii)", &click.x, &click.y);
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    self->clicked_(click);
+  }
+
+  static GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                   const gchar* name, GError** error, gpointer data) {
+    const auto* self = static_cast<StatusNotifier*>(data);
+    const StatusItemState& s = self->state_;
+    const std::string property = name;
+    if (property == "Category") return g_variant_new_string("ApplicationStatus");
+    if (property == "Id") return g_variant_new_string(s.id.c_str());
+    if (property == "Title") return g_variant_new_string(s.title.c_str());
+    if (property == "Status") return g_variant_new_string(self->status());
+    if (property == "WindowId") return g_variant_new_int32(0);
+    if (property == "IconPixmap") return pixmaps(s.icon);
+    if (property == "OverlayIconPixmap" || property == "AttentionIconPixmap") return pixmaps(std::nullopt);
+    if (property == "IconName" || property == "OverlayIconName" || property == "AttentionIconName" ||
+        property == "AttentionMovieName" || property == "IconThemePath")
+      return g_variant_new_string("");
+    if (property == "ToolTip")
+      return g_variant_new("(s@a(iiay)ss)", "", pixmaps(std::nullopt), s.tooltip.c_str(), "");
+    // With no menu to open, a primary click goes to the page after all.
+    if (property == "ItemIsMenu") return g_variant_new_boolean(s.menu_on_left_click && !s.menu.empty());
+    if (property == "Menu") return g_variant_new_object_path(MENU_PATH);
+    g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "there is no property %s", name);
+    return nullptr;
+  }
+
+  StatusItemState state_;
+  std::string app_name_;
+  StatusItemClicked clicked_;
+  StatusMenu::Activate activate_;
+  StatusItemReady ready_;
+  GDBusConnection* bus_ = nullptr;
+  guint registration_ = 0;
+  std::unique_ptr<StatusMenu> menu_;
+  std::string name_;
+};
+
+}  // namespace
+
+void create_status_notifier(const StatusItemState& state, std::string app_name, StatusItemClicked clicked,
+                            std::function<void(const MenuItem&)> activate, StatusItemReady ready) {
+  StatusNotifier::start(std::make_unique<StatusNotifier>(state, std::move(app_name), std::move(clicked),
+                                                         std::move(activate), std::move(ready)));
+}
+
+}  // namespace webshell::gtk
