@@ -26,9 +26,15 @@ void dispatch(benchmark::State& state, const char* command, const char* page) {
     state.SkipWithError("no window");
     return;
   }
+  const std::string token = "00112233445566778899aabbccddeeff";
+  if (!backend.host()
+           .bridge_document(backend.windows.front(), webshell::detail::bridge_document_text(token, page))
+           .ok()) {
+    state.SkipWithError("the document was not taken");
+    return;
+  }
   const std::string message = webshell::detail::bridge_message_text(
-      "00112233445566778899aabbccddeeff", page,
-      nlohmann::json{{"id", 7}, {"cmd", command}, {"args", nlohmann::json::object()}}.dump());
+      token, nlohmann::json{{"id", 7}, {"cmd", command}, {"args", nlohmann::json::object()}}.dump());
   std::size_t answered = 0;
   std::size_t before = bench::allocations();
   for (auto _ : state)

@@ -51,7 +51,11 @@ async function run() {
   if (window !== top) {
     let reach = 'reached';
     try { top.document.title; } catch (e) { reach = 'blocked'; }
-    return report('child', {shell: typeof window.__WEBSHELL__, top: reach});
+    // The call handler itself is within reach of every frame; a guessed document token is not.
+    const handler = window.webkit?.messageHandlers?.webshellCall;
+    const call = JSON.stringify({id: 1, cmd: 'plugin:os|platform', args: {}});
+    const direct = handler ? await settle(handler.postMessage('0'.repeat(32) + '\n' + call)) : {absent: true};
+    return report('child', {shell: typeof window.__WEBSHELL__, top: reach, direct});
   }
   if (mode === 'signin') {
     await shell.listen('desktop-auth-started', (e) => report('started', e.payload));
@@ -196,6 +200,12 @@ TEST_F(BridgeE2E, AFrameOfAnotherOriginHasNoShellAndCannotReachTheTopDocument) {
   ASSERT_TRUE(child);
   EXPECT_EQ((*child)["shell"], "undefined");
   EXPECT_EQ((*child)["top"], "blocked");
+  const json& direct = (*child)["direct"];
+  if (!direct.contains("absent")) {
+    ASSERT_TRUE(direct.contains("ok")) << direct;
+    EXPECT_EQ(json::parse(direct["ok"].get<std::string>())["error"],
+              "Command plugin:os|platform not allowed by ACL");
+  }
 }
 
 TEST_F(BridgeE2E, CtrlCommaSendsOneSettingsEventWithNullPayload) {

@@ -10,35 +10,33 @@
   'use strict';
   if (window.__WEBSHELL__) return;
   const doc = document;
-  const dispatch = EventTarget.prototype.dispatchEvent;
   const listen = EventTarget.prototype.addEventListener;
+  const dispatch = EventTarget.prototype.dispatchEvent;
   const { parse, stringify } = JSON;
-  const pending = new Map();
+  const calls = window.webkit?.messageHandlers?.webshellCall;
+  if (!calls) return;
+  const post = calls.postMessage.bind(calls);
   const handlers = new Map();
   let nextId = 1;
-  // Calls wait here until the bridge's script in its private world has started.
+  // This document's token, from the bridge's script in its private world; calls made before
+  // it arrives wait here.
+  let token = null;
   let waiting = [];
-  const send = (detail) => dispatch.call(doc, new CustomEvent('webshell:call', { detail }));
 
-  listen.call(doc, 'webshell:ready', () => {
-    if (!waiting) return;
+  function send(detail, resolve, reject) {
+    post(`${token}\n${detail}`).then((text) => {
+      const answer = parse(text);
+      if (answer.ok) resolve(answer.value);
+      else reject(answer.error);
+    }, (error) => reject(String(error)));
+  }
+
+  listen.call(doc, 'webshell:ready', (event) => {
+    if (token !== null || typeof event.detail !== 'string') return;
+    token = event.detail;
     const queued = waiting;
     waiting = null;
-    queued.forEach(send);
-  });
-
-  listen.call(doc, 'webshell:reply', (event) => {
-    let answer;
-    try {
-      answer = parse(event.detail);
-    } catch {
-      return;
-    }
-    const call = pending.get(answer.id);
-    if (!call) return;
-    pending.delete(answer.id);
-    if (answer.ok) call.resolve(answer.value);
-    else call.reject(answer.error);
+    queued.forEach((call) => send(...call));
   });
 
   listen.call(doc, 'webshell:event', (event) => {
@@ -56,18 +54,15 @@
 
   function invoke(cmd, args = {}) {
     return new Promise((resolve, reject) => {
-      const id = nextId++;
-      pending.set(id, { resolve, reject });
       let detail;
       try {
-        detail = stringify({ id, cmd, args });
+        detail = stringify({ id: nextId++, cmd, args });
       } catch (error) {
-        pending.delete(id);
         reject(String(error));
         return;
       }
-      if (waiting) waiting.push(detail);
-      else send(detail);
+      if (waiting) waiting.push([detail, resolve, reject]);
+      else send(detail, resolve, reject);
     });
   }
 

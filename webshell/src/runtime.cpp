@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <type_traits>
 
 #include "bridge/bridge_message.hpp"
@@ -148,6 +149,15 @@ void Runtime::deliver_to_pages(std::string_view event, const nlohmann::json& pay
   }
 }
 
+Status Runtime::bridge_document(const std::shared_ptr<NativeWindow>& window, std::string_view message) {
+  try {
+    bridge_.open_document(window->label(), message);
+  } catch (const std::invalid_argument& e) {
+    return Error{e.what()};
+  }
+  return {};
+}
+
 void Runtime::bridge_message(const std::shared_ptr<NativeWindow>& window, std::string message,
                              BridgeAnswer answer) {
   // Commands may answer from any thread; the engine takes answers on the main thread only.
@@ -228,9 +238,12 @@ void Runtime::window_event(const std::shared_ptr<NativeWindow>& native, const Wi
   Window window(shared_from_this(), native);
   for (const auto& handler : assembly_.window_handlers) handler(window, event);
   if (std::holds_alternative<Destroyed>(event)) {
-    std::lock_guard lock(windows_mutex_);
-    if (auto it = windows_.find(native->label()); it != windows_.end() && it->second == native)
-      windows_.erase(it);
+    {
+      std::lock_guard lock(windows_mutex_);
+      if (auto it = windows_.find(native->label()); it != windows_.end() && it->second == native)
+        windows_.erase(it);
+    }
+    bridge_.close_documents(native->label());
   }
 }
 

@@ -71,6 +71,7 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   void window_event(const std::shared_ptr<NativeWindow>& window, const WindowEvent& event) override;
   void menu_activated(std::string_view id) override;
   void drain_posted_work() override { queue_.drain(); }
+  Status bridge_document(const std::shared_ptr<NativeWindow>& window, std::string_view message) override;
   void bridge_message(const std::shared_ptr<NativeWindow>& window, std::string message,
                       BridgeAnswer answer) override;
   const std::vector<std::string>& page_scripts() const override { return page_scripts_; }

@@ -12,13 +12,22 @@ using webshell::detail::parse_bridge_call;
 const std::string TOKEN = "0123456789abcdef0123456789abcdef";
 
 std::string message(const json& call, const std::string& token = TOKEN) {
-  return webshell::detail::bridge_message_text(token, "http://localhost:3000/x", call.dump());
+  return webshell::detail::bridge_message_text(token, call.dump());
+}
+
+TEST(BridgeDocument, ReadsTokenAndAddressAndRefusesTheRest) {
+  auto document = webshell::detail::parse_bridge_document(TOKEN + "\nhttp://localhost:3000/x?a=1");
+  EXPECT_EQ(document.token, TOKEN);
+  EXPECT_EQ(document.url, "http://localhost:3000/x?a=1");
+  for (const std::string& bad :
+       {std::string(), TOKEN, TOKEN + "\n", std::string("short\nhttp://localhost:3000/"),
+        TOKEN + "\nhttp://a/\nhttp://b/"})
+    EXPECT_THROW(webshell::detail::parse_bridge_document(bad), std::invalid_argument) << bad;
 }
 
 TEST(BridgeCall, ReadsTheCallAndDefaultsMissingArgs) {
   auto call = parse_bridge_call(message({{"id", 7}, {"cmd", "plugin:os|platform"}}));
   EXPECT_EQ(call.token, TOKEN);
-  EXPECT_EQ(call.url, "http://localhost:3000/x");
   EXPECT_EQ(call.id, 7u);
   EXPECT_EQ(call.command, "plugin:os|platform");
   EXPECT_EQ(call.args, json::object());
@@ -30,13 +39,12 @@ TEST(BridgeCall, ReadsTheCallAndDefaultsMissingArgs) {
 TEST(BridgeCall, RefusesMalformedMessages) {
   const std::vector<std::string> bad{
       "",
-      TOKEN,                                                                   // no address
-      TOKEN + "\nhttp://localhost:3000/x",                                     // no call
-      TOKEN + "\nhttp://localhost:3000/x\n",                                   // empty call
-      TOKEN + "\nhttp://localhost:3000/x\n[]",                                 // call not object
+      TOKEN,                                                                   // no call
+      TOKEN + "\n",                                                            // empty call
+      TOKEN + "\n[]",                                                          // call not object
       message({{"id", 1}, {"cmd", "c"}}, "short"),                             // bad token
       message({{"id", 1}, {"cmd", "c"}}, "0123456789ABCDEF0123456789ABCDEF"),  // upper case
-      TOKEN + "\nu\n{",                                                        // call not JSON
+      TOKEN + "\n{",                                                           // call not JSON
       message({{"cmd", "c"}}),                                                 // no id
       message({{"id", 0}, {"cmd", "c"}}),                                      // id 0
       message({{"id", -3}, {"cmd", "c"}}),                                     // negative id

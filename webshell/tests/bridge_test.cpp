@@ -71,9 +71,18 @@ class Bridge : public ::testing::Test {
   std::pair<bool, json> call(const std::string& cmd, json args = json::object(),
                              const std::string& url = "http://localhost:3000/dashboard",
                              std::size_t window = 0) {
-    return raw(webshell::detail::bridge_message_text(TOKEN, url,
-                                                     json{{"id", 9}, {"cmd", cmd}, {"args", args}}.dump()),
-               window);
+    open_document(url, window);
+    return raw(
+        webshell::detail::bridge_message_text(TOKEN, json{{"id", 9}, {"cmd", cmd}, {"args", args}}.dump()),
+        window);
+  }
+
+  // The bridge's private world reports a new document at `url` in `window`.
+  void open_document(const std::string& url, std::size_t window = 0, const std::string& token = TOKEN) {
+    ASSERT_TRUE(
+        backend->host()
+            .bridge_document(backend->windows.at(window), webshell::detail::bridge_document_text(token, url))
+            .ok());
   }
 
   std::pair<bool, json> raw(const std::string& message, std::size_t window = 0) {
@@ -118,6 +127,20 @@ TEST_F(Bridge, RefusalsCarryTheAclTextAndNothingRuns) {
     EXPECT_EQ(reply, (json{{"id", 9}, {"ok", false}, {"error", refused}})) << c.url << " window " << c.window;
   }
   EXPECT_EQ(call("plugin:test|unlisted").second["error"], "Command plugin:test|unlisted not allowed by ACL");
+}
+
+TEST_F(Bridge, OnlyTheCurrentDocumentsTokenCalls) {
+  const std::string refused = "Command plugin:test|echo not allowed by ACL";
+  const std::string echo = json{{"id", 9}, {"cmd", "plugin:test|echo"}}.dump();
+  // No document yet in the second window, another document's token, a document that has
+  // been replaced by a new one, and a document whose address does not parse.
+  EXPECT_EQ(raw(webshell::detail::bridge_message_text(TOKEN, echo), 1).second["error"], refused);
+  open_document("http://localhost:3000/");
+  EXPECT_EQ(raw(webshell::detail::bridge_message_text(std::string(32, 'f'), echo)).second["error"], refused);
+  open_document("http://localhost:3000/next", 0, std::string(32, 'b'));
+  EXPECT_EQ(raw(webshell::detail::bridge_message_text(TOKEN, echo)).second["error"], refused);
+  EXPECT_EQ(raw(webshell::detail::bridge_message_text(std::string(32, 'b'), echo)).second["ok"], true);
+  EXPECT_FALSE(backend->host().bridge_document(backend->windows.at(0), "no token").ok());
 }
 
 TEST_F(Bridge, FaultsBecomeErrorsNotCrashes) {

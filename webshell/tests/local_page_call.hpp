@@ -23,9 +23,13 @@ struct PageAnswer {
 
 inline PageAnswer call_from_local_page(HeadlessBackend& backend, const std::string& command,
                                        const nlohmann::json& args) {
+  const std::string token(32, 'a');
+  EXPECT_TRUE(backend.host()
+                  .bridge_document(backend.windows.at(0),
+                                   detail::bridge_document_text(token, "webshell://localhost/index.html"))
+                  .ok());
   const std::string message =
-      detail::bridge_message_text(std::string(32, 'a'), "webshell://localhost/index.html",
-                                  nlohmann::json{{"id", 1}, {"cmd", command}, {"args", args}}.dump());
+      detail::bridge_message_text(token, nlohmann::json{{"id", 1}, {"cmd", command}, {"args", args}}.dump());
   std::optional<std::string> text;
   backend.host().bridge_message(backend.windows.at(0), message,
                                 [&](bool, std::string reply) { text = std::move(reply); });

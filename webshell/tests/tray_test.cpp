@@ -2,7 +2,7 @@
 // local page in the window "main"), on the headless backend's status area.
 #include <gtest/gtest.h>
 
-#include "bridge/bridge_message.hpp"
+#include "local_page_call.hpp"
 #include "services/menu_commands.hpp"
 #include "services/tray_commands.hpp"
 #include "webshell/app.hpp"
@@ -14,11 +14,7 @@ using nlohmann::json;
 using webshell::testing::HeadlessBackend;
 using webshell::testing::HeadlessStatusItem;
 
-struct Answer {
-  bool ok = false;
-  json value;
-  std::string error;
-};
+using Answer = webshell::testing::PageAnswer;
 
 class Trays : public ::testing::Test {
  protected:
@@ -43,16 +39,7 @@ class Trays : public ::testing::Test {
   }
 
   Answer call(const std::string& command, const json& args = json::object()) {
-    std::string message =
-        webshell::detail::bridge_message_text(std::string(32, 'a'), "webshell://localhost/index.html",
-                                              json{{"id", 1}, {"cmd", command}, {"args", args}}.dump());
-    std::optional<std::string> text;
-    backend->host().bridge_message(backend->windows.at(0), message,
-                                   [&](bool, std::string reply) { text = std::move(reply); });
-    EXPECT_TRUE(text) << command << " gave no answer";
-    if (!text) return {};
-    json reply = json::parse(*text);
-    return {reply["ok"].get<bool>(), reply.value("value", json()), reply.value("error", "")};
+    return webshell::testing::call_from_local_page(*backend, command, args);
   }
 
   json ok(const std::string& command, const json& args = json::object()) {

@@ -68,8 +68,11 @@ class BackendHost {
   // False once the run loop has ended.
   virtual bool post(std::function<void()> work) = 0;
 
-  // A page called a command: `message` as the bridge's private world sent it. The answer
-  // is given on the main thread, now or later.
+  // A document started in the window's web view: `message` as the bridge's private world
+  // sent it (the document's token and address). An error for a message that cannot be read.
+  virtual Status bridge_document(const std::shared_ptr<NativeWindow>& window, std::string_view message) = 0;
+  // A page called a command: `message` as the page's interface sent it (the document's token
+  // and the call). The answer is given on the main thread, now or later.
   virtual void bridge_message(const std::shared_ptr<NativeWindow>& window, std::string message,
                               BridgeAnswer answer) = 0;
   // The scripts every page gets in its own world, in order, and the bridge's private one.

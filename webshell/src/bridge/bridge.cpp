@@ -25,6 +25,18 @@ Bridge::Bridge() {
   add_event_commands();
 }
 
+void Bridge::open_document(std::string_view webview, std::string_view message) {
+  BridgeDocument document = parse_bridge_document(message);
+  std::optional<CallOrigin> origin = caller_origin(document.url);
+  Document& entry = documents_[std::string(webview)];
+  entry = Document{std::move(document.token), std::move(document.url), std::move(origin)};
+}
+
+void Bridge::close_documents(std::string_view webview) {
+  if (auto it = documents_.find(webview); it != documents_.end()) documents_.erase(it);
+  listeners_.forget(webview);
+}
+
 void Bridge::handle(const AppHandle& app, std::string_view window, std::string_view webview,
                     std::string_view message, std::function<void(bool ok, std::string text)> answer) {
   BridgeCall call;
@@ -37,19 +49,19 @@ void Bridge::handle(const AppHandle& app, std::string_view window, std::string_v
   const std::uint64_t id = call.id;
   auto refuse = [&](const std::string& text) { answer(true, reply_error(id, text)); };
 
-  // The address comes from the bridge's private script world of the calling frame, which
-  // the page cannot reach; a page that does not parse gets nothing.
-  std::optional<CallOrigin> origin = caller_origin(call.url);
-  if (!origin) return refuse("Command " + call.command + " not allowed by ACL");
+  auto document = documents_.find(webview);
+  if (document == documents_.end() || document->second.token != call.token || !document->second.origin)
+    return refuse("Command " + call.command + " not allowed by ACL");
+  const Document& caller = document->second;
 
   const AppContext& ctx = app.context();
-  Decision decision = decide(ctx.permissions, ctx.url_scopes, call.command, window, webview, *origin);
+  Decision decision = decide(ctx.permissions, ctx.url_scopes, call.command, window, webview, *caller.origin);
   if (!decision.allowed()) return refuse(*decision.refusal);
   const Command* command = commands_.find(call.command);
   if (!command) return refuse("the command " + call.command + " is not available");
 
   Invocation invocation{app,
-                        {std::string(window), std::string(webview), call.url, call.token},
+                        {std::string(window), std::string(webview), caller.url, call.token},
                         std::move(call.args),
                         std::move(decision.scopes)};
   Reply reply([id, answer](bool ok, nlohmann::json value) {

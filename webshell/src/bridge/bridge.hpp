@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,12 +9,20 @@
 #include "bridge/page_listeners.hpp"
 #include "webshell/commands.hpp"
 #include "webshell/config.hpp"
+#include "webshell/permission_decision.hpp"
 
 namespace webshell::detail {
 
 // The native end of the page bridge: every call is decided by the permission table before
 // its command runs, with the caller's window and web view labels and the address of the
 // calling document. Main thread only.
+//
+// Who is calling: the bridge's private script world of each web view's top frame reports
+// the document it runs in (open_document), with the address the engine gives it and a
+// random token. Only that document's own scripts learn the token; calls carry it, and a
+// call whose token is not the current document's of its web view is refused. So a frame of
+// another origin inside the page, which can reach the call handler but not the top
+// document's scripts, gets nothing, and neither does a document that has gone.
 class Bridge {
  public:
   // Page listeners of the event commands; delivery itself is the runtime's business.
@@ -25,6 +34,13 @@ class Bridge {
   CommandRegistry& commands() { return commands_; }
   PageListeners& listeners() { return listeners_; }
 
+  // A document started in `webview`: `message` from the bridge's private world (see
+  // parse_bridge_document). It replaces the web view's earlier document. Throws
+  // std::invalid_argument for a message that cannot be read.
+  void open_document(std::string_view webview, std::string_view message);
+  // The web view is gone.
+  void close_documents(std::string_view webview);
+
   // Handles one message from a page; `answer` gets the reply text (or, for a message that
   // cannot be read, an error) once the command has answered.
   void handle(const AppHandle& app, std::string_view window, std::string_view webview,
@@ -33,8 +49,15 @@ class Bridge {
  private:
   void add_event_commands();
 
+  struct Document {
+    std::string token;
+    std::string url;
+    std::optional<CallOrigin> origin;  // none for an address that does not parse: nobody
+  };
+
   CommandRegistry commands_;
   PageListeners listeners_;
+  std::map<std::string, Document, std::less<>> documents_;  // by web view label
 };
 
 }  // namespace webshell::detail

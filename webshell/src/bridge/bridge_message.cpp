@@ -43,11 +43,29 @@ bool is_token(std::string_view token) {
 
 }  // namespace
 
-std::string bridge_message_text(std::string_view token, std::string_view url, std::string_view call) {
+std::string bridge_document_text(std::string_view token, std::string_view url) {
   std::string text;
-  text.reserve(token.size() + url.size() + call.size() + 2);
-  text.append(token).append(1, '\n').append(url).append(1, '\n').append(call);
+  text.reserve(token.size() + url.size() + 1);
+  text.append(token).append(1, '\n').append(url);
   return text;
+}
+
+std::string bridge_message_text(std::string_view token, std::string_view call) {
+  std::string text;
+  text.reserve(token.size() + call.size() + 1);
+  text.append(token).append(1, '\n').append(call);
+  return text;
+}
+
+BridgeDocument parse_bridge_document(std::string_view message) {
+  if (message.size() > MAX_MESSAGE_BYTES) invalid("too large");
+  BridgeDocument document;
+  std::string_view rest = message;
+  document.token = take_line(rest, "document token");
+  if (!is_token(document.token)) invalid("bad document token");
+  if (rest.empty() || rest.find('\n') != std::string_view::npos) invalid("bad address");
+  document.url = rest;
+  return document;
 }
 
 BridgeCall parse_bridge_call(std::string_view message) {
@@ -56,7 +74,6 @@ BridgeCall parse_bridge_call(std::string_view message) {
   std::string_view rest = message;
   call.token = take_line(rest, "document token");
   if (!is_token(call.token)) invalid("bad document token");
-  call.url = take_line(rest, "address");
 
   nlohmann::json inner = parse_object(rest, "the call");
   auto id = inner.find("id");

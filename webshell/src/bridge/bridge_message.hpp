@@ -9,23 +9,29 @@
 
 namespace webshell::detail {
 
-// One command call from a page, as the bridge's private script world hands it over.
+// A document shown in a web view, as the bridge's private script world reports it when the
+// document starts: its token and its address, read where the page cannot change them.
+struct BridgeDocument {
+  std::string token;  // 32 lowercase hexadecimal digits, drawn by the private world
+  std::string url;
+};
+
+// One command call from a page.
 struct BridgeCall {
-  std::string token;  // identifies the calling document
-  std::string url;    // the calling document's address, read in the private world
+  std::string token;  // the calling document's token, as the page's interface holds it
   std::uint64_t id = 0;
   std::string command;
   nlohmann::json args;  // an object; {} when the page passed none
 };
 
-// A call travels as three lines: the document token, the document's address (a serialised
-// address has no line breaks) and the page's JSON text {id, cmd, args}, taken as it stands.
-// Plain lines rather than a JSON wrapper: the call is neither escaped in the page nor
-// parsed twice here, and every page call pays for both.
-std::string bridge_message_text(std::string_view token, std::string_view url, std::string_view call);
+// Both travel as plain lines: a document as its token and its address (a serialised address
+// has no line breaks), a call as the token and the page's JSON text {id, cmd, args} taken as
+// it stands, so that no call is escaped in the page or parsed twice here.
+std::string bridge_document_text(std::string_view token, std::string_view url);
+std::string bridge_message_text(std::string_view token, std::string_view call);
 
-// Throws std::invalid_argument naming what is wrong; the text comes from the page and is
-// never trusted.
+// Both throw std::invalid_argument naming what is wrong; the text is never trusted.
+BridgeDocument parse_bridge_document(std::string_view message);
 BridgeCall parse_bridge_call(std::string_view message);
 
 // The answer to call `id`, as the page's interface expects it.

@@ -1,10 +1,13 @@
 #include "gtk_bridge.hpp"
 
+#include <optional>
+
 namespace webshell::gtk {
 namespace {
 
 constexpr const char* BRIDGE_WORLD = "webshell-bridge";
-constexpr const char* HANDLER = "webshell";
+constexpr const char* DOCUMENT_HANDLER = "webshell";  // in the private world
+constexpr const char* CALL_HANDLER = "webshellCall";  // in the page's world
 
 // A page's pending call. Its promise is settled exactly once: with the answer, or with an
 // error when the answer can no longer come (the application is ending).
@@ -38,19 +41,41 @@ class PendingReply {
   bool answered_ = false;
 };
 
-gboolean on_message(WebKitUserContentManager* /*manager*/, JSCValue* value, WebKitScriptMessageReply* reply,
-                    gpointer data) {
-  auto* connection = static_cast<BridgeConnection*>(data);
-  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-  std::shared_ptr<NativeWindow> window = connection->window.lock();
-  if (!window || !jsc_value_is_string(value)) {
-    pending->answer(false, "invalid bridge message");
-    return TRUE;
-  }
+// The text of a script message, or nothing when it is not a string.
+std::optional<std::string> message_text(JSCValue* value) {
+  if (!jsc_value_is_string(value)) return std::nullopt;
   char* text = jsc_value_to_string(value);
   std::string message(text);
   g_free(text);
-  connection->host.bridge_message(window, std::move(message),
+  return message;
+}
+
+gboolean on_document(WebKitUserContentManager* /*manager*/, JSCValue* value, WebKitScriptMessageReply* reply,
+                     gpointer data) {
+  auto* connection = static_cast<BridgeConnection*>(data);
+  PendingReply pending(reply, jsc_value_get_context(value));
+  std::shared_ptr<NativeWindow> window = connection->window.lock();
+  std::optional<std::string> message = message_text(value);
+  if (!window || !message) {
+    pending.answer(false, "invalid bridge message");
+    return TRUE;
+  }
+  Status opened = connection->host.bridge_document(window, *message);
+  pending.answer(opened.ok(), opened.ok() ? "true" : opened.error().message);
+  return TRUE;
+}
+
+gboolean on_call(WebKitUserContentManager* /*manager*/, JSCValue* value, WebKitScriptMessageReply* reply,
+                 gpointer data) {
+  auto* connection = static_cast<BridgeConnection*>(data);
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+  std::shared_ptr<NativeWindow> window = connection->window.lock();
+  std::optional<std::string> message = message_text(value);
+  if (!window || !message) {
+    pending->answer(false, "invalid bridge message");
+    return TRUE;
+  }
+  connection->host.bridge_message(window, std::move(*message),
                                   [pending](bool ok, std::string answer) { pending->answer(ok, answer); });
   return TRUE;
 }
@@ -74,13 +99,19 @@ BridgeConnection::BridgeConnection(WebKitWebView* view, std::weak_ptr<NativeWind
       manager_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(webkit_web_view_get_user_content_manager(view)))) {
   add_script(manager_, host.bridge_world_script(), BRIDGE_WORLD);
   for (const std::string& script : host.page_scripts()) add_script(manager_, script, nullptr);
-  g_signal_connect(manager_, "script-message-with-reply-received::webshell", G_CALLBACK(on_message), this);
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager_, HANDLER, BRIDGE_WORLD);
+  const std::string document_signal = std::string("script-message-with-reply-received::") + DOCUMENT_HANDLER;
+  const std::string call_signal = std::string("script-message-with-reply-received::") + CALL_HANDLER;
+  g_signal_connect(manager_, document_signal.c_str(), G_CALLBACK(on_document), this);
+  g_signal_connect(manager_, call_signal.c_str(), G_CALLBACK(on_call), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager_, DOCUMENT_HANDLER,
+                                                                         BRIDGE_WORLD);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager_, CALL_HANDLER, nullptr);
 }
 
 BridgeConnection::~BridgeConnection() {
   g_signal_handlers_disconnect_by_data(manager_, this);
-  webkit_user_content_manager_unregister_script_message_handler(manager_, HANDLER, BRIDGE_WORLD);
+  webkit_user_content_manager_unregister_script_message_handler(manager_, DOCUMENT_HANDLER, BRIDGE_WORLD);
+  webkit_user_content_manager_unregister_script_message_handler(manager_, CALL_HANDLER, nullptr);
   g_object_unref(manager_);
 }
 

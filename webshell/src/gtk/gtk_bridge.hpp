@@ -11,12 +11,16 @@ namespace webshell::gtk {
 
 // Connects a web view to the page bridge.
 //
-// Why a private script world: the engine's script messages do not say which frame sent
-// them, so the message handler lives in a world of our own that only the shell's script
-// in the top frame runs in. The page talks to that script through DOM events on the top
-// document, which frames of other origins cannot reach, and the script reports the
-// document's address itself, where the page cannot change it. Same-origin frames reach
-// the top document too, and share its rights, as they share everything else with it.
+// Why two handlers: the engine's script messages do not say which frame sent them. So the
+// address of the calling document comes from a handler in a private script world of our
+// own that only the shell's script in the top frame runs in: when a document starts, that
+// script reports the address the engine gives it, with a random token, and hands the token
+// to the page's interface in the top document. Calls go to a handler in the page's own
+// world, the quick way (no hop between worlds for each call), and carry the token; the
+// shell refuses a token that is not the current document's. Frames of other origins can
+// reach that handler but not the top document's scripts, so they cannot call as the page.
+// Same-origin frames can reach the top document, and share its rights, as they share
+// everything else with it.
 //
 // The connection lasts as long as this object; `host` must outlive it.
 class BridgeConnection {
