@@ -44,6 +44,8 @@ if grep -rqs 'velq_fuzz_target' --include=CMakeLists.txt native webshell; then
   for target in build/fuzz/fuzz/*; do
     [ -x "$target" ] || continue
     corpus=$(mktemp -d)
+    seeds=fuzz/corpus/$(basename "$target")
+    [ -d "$seeds" ] && cp "$seeds"/* "$corpus"/
     echo "fuzzing $(basename "$target")"
     "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
     rm -rf "$corpus"
