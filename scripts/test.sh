@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
 #   1. the normal build, warnings as errors, all CTest tests (unit, sockets, whole program);
-#   2. the unit tests again under AddressSanitizer + UndefinedBehaviorSanitizer;
+#   2. every test again under AddressSanitizer + UndefinedBehaviorSanitizer, the whole
+#      program in the end-to-end tests included (the web engine's own processes are not
+#      instrumented);
 #   3. the threaded tests under ThreadSanitizer;
-#   4. each fuzz target for FUZZ_SECONDS (default 60) with libFuzzer.
+#   4. each fuzz target for FUZZ_SECONDS (default 60) with libFuzzer, starting from its seed
+#      inputs in fuzz/corpus/<target>/ (copied, so the run never writes to the checkout).
 # Fails as soon as one step fails. Build folders live under build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,10 +28,13 @@ configure_and_build build/test
 step "all tests"
 ctest --test-dir build/test -j "$jobs" --output-on-failure
 
-step "unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+step "all tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+asan_started=$SECONDS
 configure_and_build build/asan -DVELQ_SANITIZE=address -DVELQ_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/asan -j "$jobs" -L unit --output-on-failure
+  LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizers/leaks.supp:print_suppressions=0" \
+  ctest --test-dir build/asan -j "$jobs" --output-on-failure
+echo "sanitizer stage: $((SECONDS - asan_started)) s"
 
 if grep -rqs 'LABELS.*threads' --include=CMakeLists.txt native webshell; then
   step "threaded tests under ThreadSanitizer"
@@ -44,6 +50,8 @@ if grep -rqs 'velq_fuzz_target' --include=CMakeLists.txt native webshell; then
   for target in build/fuzz/fuzz/*; do
     [ -x "$target" ] || continue
     corpus=$(mktemp -d)
+    seeds=fuzz/corpus/$(basename "$target")
+    [ -d "$seeds" ] && cp "$seeds"/* "$corpus"/
     echo "fuzzing $(basename "$target")"
     "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
     rm -rf "$corpus"

@@ -126,13 +126,27 @@ TEST(CallbackExchange, EveryOtherRequestIsIgnoredAndTheSessionStaysOpen) {
   EXPECT_TRUE(session.ended_with_one_code());
 }
 
-TEST(CallbackExchange, SilentClientIsDroppedAndALaterCallbackCompletes) {
+TEST(CallbackExchange, SilentClientIsAnsweredIgnoredPastItsBoundAndTheSessionGoesOn) {
   LoopSession session(ExchangeLimits{.request_wait = std::chrono::milliseconds(300)});
   auto silent = connected(session.port);
   ASSERT_TRUE(silent);
-  // Served only once the silent connection has been given up on.
+  EXPECT_TRUE(silent->answers_within(PATIENCE));
+  EXPECT_EQ(silent->receive_all(), IGNORED);
+  EXPECT_TRUE(session.recorder->events().empty());
   EXPECT_EQ(ask(session.port, "GET /?code=abc&state=" + STATE + " HTTP/1.1\r\n\r\n"),
             response_with(orvantis::signin::loopback_done_html()));
+  EXPECT_TRUE(session.ended_with_one_code());
+}
+
+TEST(CallbackExchange, SilentClientDoesNotHoldUpTheCallbackAndIsToldTheSessionIsOver) {
+  LoopSession session;  // the program's own bound of 5 s
+  auto silent = connected(session.port);
+  ASSERT_TRUE(silent);
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(ask(session.port, "GET /?code=abc&state=" + STATE + " HTTP/1.1\r\n\r\n"),
+            response_with(orvantis::signin::loopback_done_html()));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, ExchangeLimits{}.request_wait - std::chrono::seconds(1))
+      << "not queued behind it";
   EXPECT_EQ(silent->receive_all(), IGNORED);
   EXPECT_TRUE(session.ended_with_one_code());
 }

@@ -13,17 +13,20 @@ namespace orvantis::signin {
 struct ExchangeLimits {
   // Time a connection has, from being accepted, to deliver its request line. After it,
   // what has arrived is the whole request (a silent client gets the "Ignored." page), so
-  // one idle connection cannot hold up the browser's real callback. Also bounds the write.
+  // idle connections cannot hold up the browser's real callback. Also bounds the write.
   std::chrono::milliseconds request_wait{5000};
   // Pause after a failed accept, so that a lasting failure (no file descriptors left, say)
   // cannot spin a core.
   std::chrono::milliseconds accept_pause{100};
 };
 
-// Serves the session's listening socket, one connection after another, until a request
-// carries a "code" and the expected state: that one gets the completion page and its code
-// goes to the page in "desktop-auth-code"; every other request gets the "Ignored." page.
-// Then both sockets are closed and the call returns, so later connections are refused.
+// Serves the session's listening socket until a request carries a "code" and the expected
+// state: that one gets the completion page and its code goes to the page in
+// "desktop-auth-code"; every other request gets the "Ignored." page. Connections are read
+// side by side on this one thread, each within its own request_wait, so slow or silent
+// clients cannot queue the browser behind them. Once the code is sent, whoever else is
+// still connected gets the "Ignored." page (as far as the socket takes it at once), every
+// socket is closed and the call returns, so later connections are refused.
 // Owns all it is given; meant to be a detached thread's whole work. No cancel, no expiry.
 void auth_callback_loop(std::shared_ptr<const webshell::EventSink> app, std::string expected_state,
                         webshell::UniqueFd listener, ExchangeLimits limits = {});

@@ -9,6 +9,7 @@
 #include "signin/callback_loop.hpp"
 #include "signin/challenge.hpp"
 #include "signin/random_hex.hpp"
+#include "signin/start_payload.hpp"
 
 namespace orvantis::signin {
 namespace {
@@ -24,13 +25,7 @@ void send(const webshell::EventSink& app, std::string_view event, const nlohmann
 }  // namespace
 
 void on_desktop_auth_start(std::shared_ptr<const webshell::EventSink> app, std::string_view payload) {
-  const nlohmann::json value = nlohmann::json::parse(payload, nullptr, /*allow_exceptions=*/false);
-  std::string request_id;
-  if (value.is_object()) {
-    auto member = value.find("requestId");
-    if (member != value.end() && member->is_string()) request_id = member->get<std::string>();
-  }
-  start_auth_listener(std::move(app), std::move(request_id));
+  start_auth_listener(std::move(app), request_id_of(payload));
 }
 
 void start_auth_listener(std::shared_ptr<const webshell::EventSink> app, std::string request_id,

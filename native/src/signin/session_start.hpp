@@ -14,9 +14,8 @@ namespace orvantis::signin {
 // Opens a session's listening socket; an empty descriptor means it could not be opened.
 using ListenerOpener = std::function<webshell::UniqueFd()>;
 
-// Handler of the page's "desktop-auth-start": takes the string member "requestId" of the
-// payload (JSON text), or "" when the payload is not JSON, not an object or has no such
-// string, and starts a session with it. A bad payload never stops the session.
+// Handler of the page's "desktop-auth-start": starts a session with the payload's request
+// id (request_id_of). A bad payload never stops the session.
 void on_desktop_auth_start(std::shared_ptr<const webshell::EventSink> app, std::string_view payload);
 
 // Starts one sign-in session: draws the state and the verifier, opens the listening socket

@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""Soak run of the real shell: prints how memory, threads and file descriptors grow.
+
+Serves page.html on http://localhost:3000 (an origin the shell grants commands to), starts
+the shell given on the command line, and measures it at the page's marks: after a warm-up
+round, after 1,000 sign-in sessions, 100,000 bridge calls, 10,000 events each way and 1,000
+open/close cycles of page resources, and after 1,000 more sessions left open. Run it on a
+display with port 3000 to itself (bench/soak/soak.sh does both).
+"""
+import http.server
+import json
+import collections
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TIMEOUT = int(os.environ.get("SOAK_TIMEOUT", "1800"))
+SETTLE_SECONDS = 1.0  # lets threads of completed sessions finish before a measurement
+
+
+def measure(pid):
+    def status_kib(field):
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith(field + ":"):
+                    return int(line.split()[1])
+        return 0
+
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        pss = next(int(line.split()[1]) for line in f if line.startswith("Pss:"))
+    fds = os.listdir(f"/proc/{pid}/fd")
+    return {
+        "rss_kib": status_kib("VmRSS"),
+        "pss_kib": pss,
+        "threads": len(os.listdir(f"/proc/{pid}/task")),
+        "fds": len(fds),
+        "fd_kinds": collections.Counter(fd_kind(pid, fd) for fd in fds),
+    }
+
+
+def fd_kind(pid, fd):
+    """What a descriptor is, without its number: "socket", "pipe", "anon_inode:[eventfd]", a path."""
+    try:
+        target = os.readlink(f"/proc/{pid}/fd/{fd}")
+    except OSError:
+        return "(closed meanwhile)"
+    return target.split(":[")[0] if target.startswith(("socket:", "pipe:")) else target
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    pid = None
+    marks = {}
+    details = {}
+    finished = threading.Event()
+    outcome = None
+
+    def do_GET(self):
+        with open(os.path.join(HERE, "page.html"), "rb") as f:
+            body = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_POST(self):
+        body = json.loads(self.rfile.read(int(self.headers.get("Content-Length", "0"))))
+        if self.path == "/mark":
+            time.sleep(SETTLE_SECONDS)
+            Handler.marks[body["name"]] = measure(Handler.pid)
+            Handler.details[body["name"]] = body.get("detail")
+        else:
+            Handler.outcome = body
+            Handler.finished.set()
+        self.send_response(204)
+        self.end_headers()
+
+    def log_message(self, *args):
+        pass
+
+
+def growth(before, after):
+    return {key: after[key] - before[key] for key in before if key != "fd_kinds"}
+
+
+def fd_growth(before, after):
+    """The kinds of descriptor whose number changed, as "kind +n"."""
+    changed = (after["fd_kinds"] - before["fd_kinds"]) + (before["fd_kinds"] - after["fd_kinds"])
+    return ", ".join(f"{kind} {after['fd_kinds'][kind] - before['fd_kinds'][kind]:+}" for kind in sorted(changed))
+
+
+def main():
+    shell = sys.argv[1]
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 3000), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    runtime_dir = tempfile.mkdtemp(prefix="velq-soak-")  # mode 0700: no hand-over to other copies
+    env = dict(os.environ, VELQ_DESKTOP_URL="http://localhost:3000/", GSK_RENDERER="cairo",
+               WEBKIT_DISABLE_DMABUF_RENDERER="1", XDG_RUNTIME_DIR=runtime_dir)
+    process = subprocess.Popen([shell], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    Handler.pid = process.pid
+    try:
+        if not Handler.finished.wait(TIMEOUT):
+            raise SystemExit(f"the soak page did not finish within {TIMEOUT} s")
+    finally:
+        process.terminate()
+        try:
+            process.wait(10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+        server.shutdown()
+        shutil.rmtree(runtime_dir)
+    if "error" in Handler.outcome:
+        raise SystemExit(f"soak page: {Handler.outcome['error']}")
+
+    warm, end, open_ = Handler.marks["warm"], Handler.marks["end"], Handler.marks["open"]
+    print(f"shell process {os.path.basename(shell)}; measured round took "
+          f"{Handler.details['end']['seconds']:.1f} s")
+    print("1,000 sign-in sessions, 100,000 bridge calls, 10,000 events each way, "
+          "1,000 page-resource open/close cycles:")
+    for name, mark in (("after warm-up", warm), ("after the round", end)):
+        print(f"  {name:16} RSS {mark['rss_kib']:8} KiB  PSS {mark['pss_kib']:8} KiB  "
+              f"threads {mark['threads']:4}  fds {mark['fds']:4}")
+    g = growth(warm, end)
+    print(f"  growth           RSS {g['rss_kib']:+8} KiB  PSS {g['pss_kib']:+8} KiB  "
+          f"threads {g['threads']:+4}  fds {g['fds']:+4}")
+    if g["fds"]:
+        print(f"  descriptors that changed: {fd_growth(warm, end)}")
+    o = growth(end, open_)
+    failed = Handler.details["open"]["failed"]
+    print(f"1,000 sign-in sessions left open ({failed} could not open a socket):")
+    print(f"  cost             RSS {o['rss_kib']:+8} KiB  PSS {o['pss_kib']:+8} KiB  "
+          f"threads {o['threads']:+4}  fds {o['fds']:+4}")
+
+
+if __name__ == "__main__":
+    main()
