@@ -69,7 +69,7 @@ void flood(std::uint16_t port, int first, int count, const std::atomic<bool>& ca
 
 TEST(CallbackFlood, ValidCallbackCompletesWithinTheBoundDespiteSlowClientsAndBadRequests) {
   const orvantis::signin::ExchangeLimits limits{};  // the program's own 5 s bound
-  orvantis::signin::UniqueFd listener = orvantis::signin::open_loopback_listener();
+  webshell::UniqueFd listener = orvantis::signin::open_loopback_listener();
   ASSERT_TRUE(listener);
   const std::uint16_t port = orvantis::signin::local_port(listener.get());
   auto recorder = std::make_shared<Recorder>();
