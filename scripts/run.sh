@@ -25,7 +25,5 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   "$program"
 else
   screenshot=$(realpath -m "${SCREENSHOT:-build/screenshot.png}")
-  # No GPU on a virtual display: the software renderers draw the page sooner.
-  GSK_RENDERER=cairo WEBKIT_DISABLE_DMABUF_RENDERER=1 \
-    scripts/headless-session.sh scripts/screenshot.sh "$program" "$screenshot"
+  scripts/headless-session.sh scripts/screenshot.sh "$program" "$screenshot"
 fi

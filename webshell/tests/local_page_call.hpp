@@ -6,10 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bridge/bridge_message.hpp"
+#include "webshell/app.hpp"
 #include "webshell/testing/headless_backend.hpp"
 
 namespace webshell::testing {
@@ -38,5 +41,37 @@ inline PageAnswer call_from_local_page(HeadlessBackend& backend, const std::stri
   const nlohmann::json reply = nlohmann::json::parse(*text);
   return {reply["ok"].get<bool>(), reply.value("value", nlohmann::json()), reply.value("error", "")};
 }
+
+// A fixture: the shell's own page in the window "main" of a headless application, allowed
+// the commands a test names and nothing else.
+class LocalPageTest : public ::testing::Test {
+ protected:
+  void open_main_window(const std::vector<std::string>& commands) {
+    AppContext context;
+    context.package.name = "Sample";
+    for (const std::string& command : commands)
+      context.permissions[command] = {{GrantContext::local(), {Glob::label("main")}, {}, {}}};
+    auto owned = std::make_unique<HeadlessBackend>();
+    backend = owned.get();
+    app.emplace(AppBuilder().build(std::move(context), std::move(owned)).value());
+    WindowOptions options;
+    options.label = "main";
+    ASSERT_TRUE(app->handle().create_window(options).ok());
+  }
+
+  PageAnswer call(const std::string& command, const nlohmann::json& args = nlohmann::json::object()) {
+    return call_from_local_page(*backend, command, args);
+  }
+
+  // Calls that must succeed.
+  nlohmann::json ok(const std::string& command, const nlohmann::json& args = nlohmann::json::object()) {
+    PageAnswer a = call(command, args);
+    EXPECT_TRUE(a.ok) << command << " " << args.dump() << ": " << a.error;
+    return a.value;
+  }
+
+  HeadlessBackend* backend = nullptr;
+  std::optional<App> app;
+};
 
 }  // namespace webshell::testing

@@ -32,11 +32,9 @@ const std::vector<int> RGB_PNG = {137, 80,  78,  71,  13,  10,  26,  10, 0,  0, 
 
 using Answer = webshell::testing::PageAnswer;
 
-class PageResources : public ::testing::Test {
+class PageResources : public webshell::testing::LocalPageTest {
  protected:
   void SetUp() override {
-    webshell::AppContext context;
-    context.package.name = "Sample";
     const char* image_ops[] = {"new", "from_bytes", "from_path", "rgba", "size"};
     const char* menu_ops[] = {"append",
                               "create_default",
@@ -63,26 +61,7 @@ class PageResources : public ::testing::Test {
     std::vector<std::string> commands{"plugin:resources|close"};
     for (const char* op : image_ops) commands.push_back(std::string("plugin:image|") + op);
     for (const char* op : menu_ops) commands.push_back(std::string("plugin:menu|") + op);
-    for (const std::string& command : commands)
-      context.permissions[command] = {
-          {webshell::GrantContext::local(), {webshell::Glob::label("main")}, {}, {}}};
-    auto owned = std::make_unique<HeadlessBackend>();
-    backend = owned.get();
-    app.emplace(webshell::AppBuilder().build(std::move(context), std::move(owned)).value());
-    webshell::WindowOptions options;
-    options.label = "main";
-    ASSERT_TRUE(app->handle().create_window(options).ok());
-  }
-
-  Answer call(const std::string& command, const json& args = json::object()) {
-    return webshell::testing::call_from_local_page(*backend, command, args);
-  }
-
-  // Calls that must succeed.
-  json ok(const std::string& command, const json& args = json::object()) {
-    Answer a = call(command, args);
-    EXPECT_TRUE(a.ok) << command << " " << args.dump() << ": " << a.error;
-    return a.value;
+    open_main_window(commands);
   }
 
   // A new menu entry's resource id.
@@ -91,9 +70,6 @@ class PageResources : public ::testing::Test {
   }
 
   std::size_t open_resources() const { return app->handle().resource_count(); }
-
-  HeadlessBackend* backend = nullptr;
-  std::optional<webshell::App> app;
 };
 
 TEST_F(PageResources, ImagesFromPixelsAndFromEncodedFiles) {

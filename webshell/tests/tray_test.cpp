@@ -16,36 +16,16 @@ using webshell::testing::HeadlessStatusItem;
 
 using Answer = webshell::testing::PageAnswer;
 
-class Trays : public ::testing::Test {
+class Trays : public webshell::testing::LocalPageTest {
  protected:
   void SetUp() override {
-    webshell::AppContext context;
-    context.package.name = "Sample";
     std::vector<std::string> commands{"plugin:resources|close", "plugin:image|new", "plugin:menu|new",
                                       "plugin:menu|set_text", "plugin:menu|is_checked"};
     for (const char* op : {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
                            "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click",
                            "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"})
       commands.push_back(std::string("plugin:tray|") + op);
-    for (const std::string& command : commands)
-      context.permissions[command] = {
-          {webshell::GrantContext::local(), {webshell::Glob::label("main")}, {}, {}}};
-    auto owned = std::make_unique<HeadlessBackend>();
-    backend = owned.get();
-    app.emplace(webshell::AppBuilder().build(std::move(context), std::move(owned)).value());
-    webshell::WindowOptions options;
-    options.label = "main";
-    ASSERT_TRUE(app->handle().create_window(options).ok());
-  }
-
-  Answer call(const std::string& command, const json& args = json::object()) {
-    return webshell::testing::call_from_local_page(*backend, command, args);
-  }
-
-  json ok(const std::string& command, const json& args = json::object()) {
-    Answer a = call(command, args);
-    EXPECT_TRUE(a.ok) << command << " " << args.dump() << ": " << a.error;
-    return a.value;
+    open_main_window(commands);
   }
 
   json menu_entry(const std::string& kind, const json& options) {
@@ -53,9 +33,6 @@ class Trays : public ::testing::Test {
   }
 
   HeadlessStatusItem& shown(std::size_t i) { return *backend->status_items.at(i); }
-
-  HeadlessBackend* backend = nullptr;
-  std::optional<webshell::App> app;
 };
 
 TEST_F(Trays, TheStatusAreaShowsWhatThePageSetAndKeepsUpWithChanges) {
