@@ -2,7 +2,7 @@
 // parser, the pattern compiler and matcher, and the globs must take any bytes without a
 // fault. The input is read whole as one address or pattern, and also line by line: the
 // first line a pattern, the second an address it is matched against, and the first eight
-// the parts of a pattern given part by part.
+// a pattern's eight components given one by one.
 #include <cstddef>
 #include <cstdint>
 #include <string>
