@@ -25,6 +25,8 @@ using orvantis::testing::eventually;
 using orvantis::testing::HttpRecorder;
 using orvantis::testing::query_value;
 using orvantis::testing::RecordedRequest;
+using orvantis::testing::report_data;
+using orvantis::testing::report_kind;
 using orvantis::testing::ShellProcess;
 
 // One page for every path; what it does is chosen by ?mode=. It reports each finding as
@@ -102,24 +104,6 @@ run().catch((e) => report('failure', String(e)));
 </script></body></html>
 )html";
 
-bool is(const RecordedRequest& r, const std::string& kind) {
-  return r.target.starts_with("/report") && query_value(r.target, "kind") == kind;
-}
-
-json data_of(const RecordedRequest& r) {
-  std::string raw = query_value(r.target, "data");
-  std::string decoded;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '%' && i + 2 < raw.size()) {
-      decoded.push_back(static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16)));
-      i += 2;
-    } else {
-      decoded.push_back(raw[i]);
-    }
-  }
-  return json::parse(decoded);
-}
-
 class BridgeE2E : public ::testing::Test {
  protected:
   void start(const std::string& url, std::map<std::string, std::string> env = {}) {
@@ -128,15 +112,15 @@ class BridgeE2E : public ::testing::Test {
   }
 
   std::optional<json> wait_report(const std::string& kind, std::size_t from = 0) {
-    auto r = server.wait_for([&](const RecordedRequest& req) { return is(req, kind); }, 30s, from);
+    auto r = server.wait_for([&](const RecordedRequest& req) { return report_kind(req) == kind; }, 30s, from);
     if (!r) return std::nullopt;
-    return data_of(*r);
+    return report_data(*r);
   }
 
   std::vector<json> reports(const std::string& kind) const {
     std::vector<json> out;
     for (const auto& r : server.requests())
-      if (is(r, kind)) out.push_back(data_of(r));
+      if (report_kind(r) == kind) out.push_back(report_data(r));
     return out;
   }
 

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "signin/percent_decode.hpp"
 #include "support/http_recorder.hpp"
 #include "support/shell_process.hpp"
 
@@ -22,6 +21,7 @@ using orvantis::testing::eventually;
 using orvantis::testing::HttpRecorder;
 using orvantis::testing::query_value;
 using orvantis::testing::RecordedRequest;
+using orvantis::testing::report_data;
 using orvantis::testing::ShellProcess;
 
 // Asks for a file twice; each answer is reported.
@@ -78,7 +78,7 @@ TEST(FileChooserE2E, ThePageGetsExactlyThePathTypedInAndNullWhenTheUserEscapes) 
         },
         30s);
     if (!r) return std::nullopt;
-    return json::parse(orvantis::signin::percent_decode(query_value(r->target, "data")));
+    return report_data(*r);
   };
 
   auto chooser = chooser_window();

@@ -22,6 +22,7 @@ using orvantis::testing::eventually;
 using orvantis::testing::HttpRecorder;
 using orvantis::testing::query_value;
 using orvantis::testing::RecordedRequest;
+using orvantis::testing::report_kind;
 using orvantis::testing::ShellProcess;
 
 // Reports the current links once it listens for new ones ("load"), and then every link
@@ -77,7 +78,7 @@ class InstanceE2E : public ::testing::Test {
   void start(const std::vector<std::string>& args = {}) {
     std::size_t before = server.requests().size();
     shell.emplace(env(), "", args);
-    loaded = server.wait_for([](const RecordedRequest& r) { return is(r, "load"); }, 30s, before);
+    loaded = server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "load"; }, 30s, before);
     ASSERT_TRUE(loaded) << "the page never loaded; the program said:\n" << shell->stderr_text();
     window = orvantis::testing::wait_for_visible_window(10s);
     ASSERT_TRUE(window) << "no visible window titled Orvantis";
@@ -91,15 +92,12 @@ class InstanceE2E : public ::testing::Test {
     return status;
   }
 
-  static bool is(const RecordedRequest& r, const std::string& kind) {
-    return r.target.starts_with("/report") && query_value(r.target, "kind") == kind;
-  }
   // The links of report `kind` number `n`, waiting for it.
   std::optional<std::string> links_of(const std::string& kind, int n,
                                       std::chrono::milliseconds timeout = 15s) {
     auto found = server.wait_for(
         [&](const RecordedRequest& r) {
-          return is(r, kind) && query_value(r.target, "n") == std::to_string(n);
+          return report_kind(r) == kind && query_value(r.target, "n") == std::to_string(n);
         },
         timeout);
     if (!found) return std::nullopt;
@@ -107,7 +105,7 @@ class InstanceE2E : public ::testing::Test {
   }
   std::size_t count(const std::string& kind) const {
     std::size_t n = 0;
-    for (const auto& r : server.requests()) n += is(r, kind) ? 1u : 0u;
+    for (const auto& r : server.requests()) n += report_kind(r) == kind ? 1u : 0u;
     return n;
   }
 
@@ -243,10 +241,11 @@ TEST_F(InstanceE2E, WithoutARuntimeFolderCopiesRunSideBySide) {
   auto alone = env();
   alone["XDG_RUNTIME_DIR"] = "";
   ShellProcess first(alone);
-  ASSERT_TRUE(server.wait_for([](const RecordedRequest& r) { return is(r, "load"); }, 30s));
+  ASSERT_TRUE(server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "load"; }, 30s));
   std::size_t before = server.requests().size();
   ShellProcess second(alone);
-  EXPECT_TRUE(server.wait_for([](const RecordedRequest& r) { return is(r, "load"); }, 30s, before));
+  EXPECT_TRUE(
+      server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "load"; }, 30s, before));
   EXPECT_TRUE(first.running());
   EXPECT_TRUE(second.running());
 }

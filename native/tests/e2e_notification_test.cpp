@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "signin/percent_decode.hpp"
 #include "support/bus_service.hpp"
 #include "support/http_recorder.hpp"
 #include "support/shell_process.hpp"
@@ -18,6 +17,8 @@ using orvantis::testing::BusService;
 using orvantis::testing::HttpRecorder;
 using orvantis::testing::query_value;
 using orvantis::testing::RecordedRequest;
+using orvantis::testing::report_data;
+using orvantis::testing::report_kind;
 using orvantis::testing::ShellProcess;
 
 // Shows one notification; when it is clicked, tries to close a notification it did not
@@ -44,19 +45,15 @@ addEventListener('load', async () => {
 </script></body></html>
 )html";
 
-std::string kind(const RecordedRequest& r) {
-  return r.target.starts_with("/report") ? query_value(r.target, "kind") : "";
-}
-
 TEST(NotificationE2E, ClicksAndClosingOfTheShellsOwnNotificationsReachThePage) {
   BusService service("notification_service.py");
   ASSERT_TRUE(service.ready()) << "the notification service did not come up";
   HttpRecorder server{3000, TEST_PAGE};
   ShellProcess shell(std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", "http://localhost:3000/n"}});
   auto report = [&](const std::string& wanted) -> std::optional<json> {
-    auto r = server.wait_for([&](const RecordedRequest& req) { return kind(req) == wanted; }, 30s);
+    auto r = server.wait_for([&](const RecordedRequest& req) { return report_kind(req) == wanted; }, 30s);
     if (!r) return std::nullopt;
-    return json::parse(orvantis::signin::percent_decode(query_value(r->target, "data")));
+    return report_data(*r);
   };
 
   auto shown = report("shown");
@@ -87,7 +84,7 @@ TEST(NotificationE2E, ClicksAndClosingOfTheShellsOwnNotificationsReachThePage) {
     if (line.contains("close")) closes.push_back(line["close"]);
   EXPECT_EQ(closes, std::vector<json>{41});
   std::size_t closed_reports = 0;
-  for (const auto& r : server.requests()) closed_reports += kind(r) == "closed" ? 1u : 0u;
+  for (const auto& r : server.requests()) closed_reports += report_kind(r) == "closed" ? 1u : 0u;
   EXPECT_EQ(closed_reports, 1u);
 }
 

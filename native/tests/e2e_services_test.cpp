@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "signin/percent_decode.hpp"
 #include "support/http_recorder.hpp"
 #include "support/shell_process.hpp"
 
@@ -16,6 +15,8 @@ using orvantis::testing::eventually;
 using orvantis::testing::HttpRecorder;
 using orvantis::testing::query_value;
 using orvantis::testing::RecordedRequest;
+using orvantis::testing::report_data;
+using orvantis::testing::report_kind;
 using orvantis::testing::ShellProcess;
 
 // Runs the table of calls, reports each answer, then does what ?do= asks of the window.
@@ -82,21 +83,14 @@ addEventListener('load', async () => {
 </script></body></html>
 )html";
 
-json reported(const RecordedRequest& r) {
-  return json::parse(orvantis::signin::percent_decode(query_value(r.target, "data")));
-}
-
 class ServicesE2E : public ::testing::Test {
  protected:
   std::optional<RecordedRequest> start(const std::string& action) {
     shell.emplace(std::map<std::string, std::string>{
         {"VELQ_DESKTOP_URL", "http://localhost:3000/services" + (action.empty() ? "" : "?do=" + action)}});
-    auto table = server.wait_for([](const RecordedRequest& r) { return kind(r) == "table"; }, 30s);
+    auto table = server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "table"; }, 30s);
     EXPECT_TRUE(table) << "the page never reported; the program said:\n" << shell->stderr_text();
     return table;
-  }
-  static std::string kind(const RecordedRequest& r) {
-    return r.target.starts_with("/report") ? query_value(r.target, "kind") : "";
   }
 
   HttpRecorder server{3000, TEST_PAGE};
@@ -106,7 +100,7 @@ class ServicesE2E : public ::testing::Test {
 TEST_F(ServicesE2E, ATableOfCallsFromThePage) {
   auto table = start("");
   ASSERT_TRUE(table);
-  const json results = reported(*table);
+  const json results = report_data(*table);
   const std::pair<const char*, json> expected[] = {
       {"platform", {{"ok", true}, {"value", "linux"}}},
       {"facts", {{"ok", true}, {"value", "linux"}}},
@@ -147,21 +141,22 @@ TEST_F(ServicesE2E, ThePageCanMinimiseCloseAndZoomTheMainWindow) {
     SCOPED_TRACE(c.action);
     std::size_t before = server.requests().size();
     ASSERT_TRUE(start(c.action));
-    auto did = server.wait_for([](const RecordedRequest& r) { return kind(r) == "did"; }, 15s, before);
+    auto did = server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "did"; }, 15s, before);
     ASSERT_TRUE(did);
-    EXPECT_EQ(reported(*did), (json{{"ok", true}, {"value", nullptr}}));
+    EXPECT_EQ(report_data(*did), (json{{"ok", true}, {"value", nullptr}}));
     if (c.stays_visible) {
-      auto maximized =
-          server.wait_for([](const RecordedRequest& r) { return kind(r) == "maximized"; }, 15s, before);
+      auto maximized = server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "maximized"; },
+                                       15s, before);
       ASSERT_TRUE(maximized);
-      EXPECT_EQ(reported(*maximized), (json{{"ok", true}, {"value", true}}));
+      EXPECT_EQ(report_data(*maximized), (json{{"ok", true}, {"value", true}}));
       EXPECT_TRUE(orvantis::testing::window_visible());
     } else {
       EXPECT_TRUE(eventually([] { return !orvantis::testing::window_visible(); }, 10s));
     }
     // The page and the program run on: closing only hid the window.
     std::size_t ticks = server.requests().size();
-    EXPECT_TRUE(server.wait_for([](const RecordedRequest& r) { return kind(r) == "tick"; }, 10s, ticks));
+    EXPECT_TRUE(
+        server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "tick"; }, 10s, ticks));
     EXPECT_TRUE(shell->running());
     shell.reset();
   }

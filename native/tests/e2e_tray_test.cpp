@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "signin/percent_decode.hpp"
 #include "support/bus_service.hpp"
 #include "support/http_recorder.hpp"
 #include "support/shell_process.hpp"
@@ -17,6 +16,8 @@ using orvantis::testing::BusService;
 using orvantis::testing::HttpRecorder;
 using orvantis::testing::query_value;
 using orvantis::testing::RecordedRequest;
+using orvantis::testing::report_data;
+using orvantis::testing::report_kind;
 using orvantis::testing::ShellProcess;
 
 // Makes a tray icon with a menu; a click on it hides it and then removes it.
@@ -46,20 +47,12 @@ addEventListener('load', async () => {
 </script></body></html>
 )html";
 
-json reported(const RecordedRequest& r) {
-  return json::parse(orvantis::signin::percent_decode(query_value(r.target, "data")));
-}
-
-std::string kind(const RecordedRequest& r) {
-  return r.target.starts_with("/report") ? query_value(r.target, "kind") : "";
-}
-
 class TrayE2E : public ::testing::Test {
  protected:
   std::optional<json> wait_report(const std::string& wanted) {
-    auto r = server.wait_for([&](const RecordedRequest& req) { return kind(req) == wanted; }, 30s);
+    auto r = server.wait_for([&](const RecordedRequest& req) { return report_kind(req) == wanted; }, 30s);
     if (!r) return std::nullopt;
-    return reported(*r);
+    return report_data(*r);
   }
 
   HttpRecorder server{3000, TEST_PAGE};

@@ -16,6 +16,7 @@ using orvantis::testing::eventually;
 using orvantis::testing::HttpRecorder;
 using orvantis::testing::query_value;
 using orvantis::testing::RecordedRequest;
+using orvantis::testing::report_kind;
 using orvantis::testing::ShellProcess;
 
 // Reports its content size when loaded and resized, and pings every 200 ms.
@@ -34,14 +35,10 @@ setInterval(() => report('tick', 'n=' + (++n)), 200);
 </body></html>
 )html";
 
-bool is(const RecordedRequest& r, const std::string& kind) {
-  return r.target.starts_with("/report") && query_value(r.target, "kind") == kind;
-}
-
 std::size_t count(const HttpRecorder& server, const std::string& kind) {
   std::size_t n = 0;
   for (const auto& r : server.requests())
-    if (is(r, kind)) ++n;
+    if (report_kind(r) == kind) ++n;
   return n;
 }
 
@@ -50,7 +47,7 @@ class WindowE2E : public ::testing::Test {
   // Starts the program on `url` and waits for the page to report that it loaded.
   void start(const std::string& url = "http://localhost:3000/dashboard") {
     shell.emplace(std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", url}});
-    loaded = server.wait_for([](const RecordedRequest& r) { return is(r, "load"); }, 30s);
+    loaded = server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "load"; }, 30s);
     ASSERT_TRUE(loaded) << "the page never loaded; the program said:\n" << shell->stderr_text();
     window = orvantis::testing::wait_for_visible_window(10s);
     ASSERT_TRUE(window) << "no visible window titled Orvantis";
@@ -87,7 +84,8 @@ TEST_F(WindowE2E, CannotBeMadeSmallerThan820x600) {
   auto resized_to = [&](const std::string& w, const std::string& h) {
     return server.wait_for(
         [&](const RecordedRequest& r) {
-          return is(r, "resize") && query_value(r.target, "w") == w && query_value(r.target, "h") == h;
+          return report_kind(r) == "resize" && query_value(r.target, "w") == w &&
+                 query_value(r.target, "h") == h;
         },
         10s);
   };
@@ -101,7 +99,7 @@ TEST_F(WindowE2E, CannotBeMadeSmallerThan820x600) {
   EXPECT_EQ(geometry->width, 820);
   EXPECT_EQ(geometry->height, 600);
   for (const auto& r : server.requests()) {
-    if (!is(r, "resize")) continue;
+    if (report_kind(r) != "resize") continue;
     EXPECT_GE(std::stoi(query_value(r.target, "w")), 820) << r.target;
     EXPECT_GE(std::stoi(query_value(r.target, "h")), 600) << r.target;
   }
@@ -143,7 +141,7 @@ TEST_F(WindowE2E, ASignedInUserIsStillSignedInAfterARestart) {
   {
     ShellProcess first(
         std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", "http://localhost:3000/sign-in"}}, home);
-    ASSERT_TRUE(server.wait_for([](const RecordedRequest& r) { return is(r, "load"); }, 30s));
+    ASSERT_TRUE(server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "load"; }, 30s));
     auto shown = orvantis::testing::wait_for_visible_window(10s);
     ASSERT_TRUE(shown);
     ASSERT_TRUE(orvantis::testing::send_keys(*shown, "ctrl+q"));

@@ -1,5 +1,7 @@
 #include "http_recorder.hpp"
 
+#include "signin/percent_decode.hpp"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -155,6 +157,14 @@ std::string query_value(const std::string& target, const std::string& name) {
     pos = amp + 1;
   }
   return "";
+}
+
+std::string report_kind(const RecordedRequest& r) {
+  return r.target.starts_with("/report") ? query_value(r.target, "kind") : "";
+}
+
+nlohmann::json report_data(const RecordedRequest& r) {
+  return nlohmann::json::parse(orvantis::signin::percent_decode(query_value(r.target, "data")));
 }
 
 }  // namespace orvantis::testing

@@ -3,6 +3,8 @@
 // A small HTTP server on 127.0.0.1 for end-to-end tests: it answers every GET with one test
 // page (and /report with an empty 204; /sign-in also sets the cookie "session=kept") and
 // records each request it reads.
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -54,5 +56,11 @@ class HttpRecorder {
 
 // The value of `name` in the query of a request target, or empty.
 std::string query_value(const std::string& target, const std::string& name);
+
+// Test pages report what they find as GET /report?kind=<kind>&data=<JSON, percent-encoded>.
+// The kind of such a request, or empty for any other request.
+std::string report_kind(const RecordedRequest& r);
+// Its data.
+nlohmann::json report_data(const RecordedRequest& r);
 
 }  // namespace orvantis::testing
