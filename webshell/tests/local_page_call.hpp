@@ -46,14 +46,17 @@ inline PageAnswer call_from_local_page(HeadlessBackend& backend, const std::stri
 // the commands a test names and nothing else.
 class LocalPageTest : public ::testing::Test {
  protected:
-  void open_main_window(const std::vector<std::string>& commands) {
+  void open_main_window(const std::vector<std::string>& commands,
+                        const std::vector<std::shared_ptr<Facility>>& facilities = {}) {
     AppContext context;
     context.package.name = "Sample";
     for (const std::string& command : commands)
       context.permissions[command] = {{GrantContext::local(), {Glob::label("main")}, {}, {}}};
     auto owned = std::make_unique<HeadlessBackend>();
     backend = owned.get();
-    app.emplace(AppBuilder().build(std::move(context), std::move(owned)).value());
+    AppBuilder builder;
+    for (const auto& facility : facilities) builder.facility(facility);
+    app.emplace(std::move(builder).build(std::move(context), std::move(owned)).value());
     WindowOptions options;
     options.label = "main";
     ASSERT_TRUE(app->handle().create_window(options).ok());

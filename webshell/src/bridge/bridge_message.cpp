@@ -41,6 +41,14 @@ bool is_token(std::string_view token) {
   return true;
 }
 
+// Both kinds of message start with the document token on a line of its own.
+std::string_view take_token(std::string_view& message) {
+  if (message.size() > MAX_MESSAGE_BYTES) invalid("too large");
+  std::string_view token = take_line(message, "document token");
+  if (!is_token(token)) invalid("bad document token");
+  return token;
+}
+
 }  // namespace
 
 std::string bridge_document_text(std::string_view token, std::string_view url) {
@@ -58,22 +66,18 @@ std::string bridge_message_text(std::string_view token, std::string_view call) {
 }
 
 BridgeDocument parse_bridge_document(std::string_view message) {
-  if (message.size() > MAX_MESSAGE_BYTES) invalid("too large");
   BridgeDocument document;
   std::string_view rest = message;
-  document.token = take_line(rest, "document token");
-  if (!is_token(document.token)) invalid("bad document token");
+  document.token = take_token(rest);
   if (rest.empty() || rest.find('\n') != std::string_view::npos) invalid("bad address");
   document.url = rest;
   return document;
 }
 
 BridgeCall parse_bridge_call(std::string_view message) {
-  if (message.size() > MAX_MESSAGE_BYTES) invalid("too large");
   BridgeCall call;
   std::string_view rest = message;
-  call.token = take_line(rest, "document token");
-  if (!is_token(call.token)) invalid("bad document token");
+  call.token = take_token(rest);
 
   nlohmann::json inner = parse_object(rest, "the call");
   auto id = inner.find("id");

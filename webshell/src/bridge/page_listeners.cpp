@@ -21,9 +21,11 @@ std::string event_arg(const nlohmann::json& args) {
   return event;
 }
 
-std::uint64_t PageListeners::listen_for(const Invocation& inv, std::optional<std::string> target) {
+std::uint64_t PageListeners::listen_for(const Invocation& inv, std::optional<std::string> target,
+                                        std::string_view prefix) {
   const std::uint64_t handler = handler_arg(inv.args);
-  listen(inv.caller.webview, inv.caller.token, event_arg(inv.args), handler, std::move(target));
+  listen(inv.caller.webview, inv.caller.token, std::string(prefix) + event_arg(inv.args), handler,
+         std::move(target));
   return handler;
 }
 

@@ -31,8 +31,10 @@ class PageListeners {
   void unlisten(std::string_view webview, std::string_view token, std::string_view event,
                 std::uint64_t handler);
   // The listen and unlisten commands: their arguments {event, handler}, applied for the
-  // calling document. Throw std::invalid_argument for arguments of the wrong shape.
-  std::uint64_t listen_for(const Invocation& inv, std::optional<std::string> target);
+  // calling document; `prefix` goes before the event name (a service's own events). Throw
+  // std::invalid_argument for arguments of the wrong shape.
+  std::uint64_t listen_for(const Invocation& inv, std::optional<std::string> target,
+                           std::string_view prefix = {});
   void unlisten_for(const Invocation& inv);
   // The web view's document went away (navigation, or the view was destroyed).
   void forget(std::string_view webview);

@@ -117,15 +117,8 @@ void Notifications::register_commands(CommandRegistry& commands) {
   // {"event", "handler"}: the page's handler hears "notification://<event>"; on Linux the
   // events are "actionPerformed" (a click on a notification) and "closed".
   commands.add("plugin:notification|register_listener", [](const Invocation& inv, Reply reply) {
-    auto handler = inv.args.find("handler");
-    if (handler == inv.args.end() || !handler->is_number_unsigned())
-      throw std::invalid_argument("the argument \"handler\" must be a whole number");
-    const std::string event = string_arg(inv.args, "event");
-    if (event.empty()) throw std::invalid_argument("the argument \"event\" must not be empty");
-    detail::HandleAccess::runtime(inv.app).page_listeners().listen(
-        inv.caller.webview, inv.caller.token, "notification://" + event, handler->get<std::uint64_t>(),
-        std::nullopt);
-    reply.resolve(*handler);
+    reply.resolve(detail::HandleAccess::runtime(inv.app).page_listeners().listen_for(inv, std::nullopt,
+                                                                                     "notification://"));
   });
   // Closes notifications this application showed; ids it did not hand out are refused, so
   // a page cannot close other programs' notifications.
