@@ -77,7 +77,16 @@ addEventListener('load', async () => {
   report('table', results);
   const action = new URLSearchParams(location.search).get('do');
   if (action) report('did', await answer(window.webshell.window[action]()));
-  if (action === 'toggleMaximize') report('maximized', await answer(window.webshell.window.isMaximized()));
+  if (action === 'toggleMaximize') {
+    // The window manager carries out the zoom after the call has answered: ask until it shows.
+    let state;
+    for (let i = 0; i < 50; i++) {
+      state = await answer(window.webshell.window.isMaximized());
+      if (state.value === true) break;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    report('maximized', state);
+  }
   setInterval(() => report('tick', {}), 200);
 });
 </script></body></html>
