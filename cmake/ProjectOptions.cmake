@@ -34,6 +34,8 @@ if(VELQ_FUZZ)
   endif()
   target_compile_options(velq_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
   target_link_options(velq_options INTERFACE -fsanitize=address,undefined)
+  # Builds every fuzz target and only what they need.
+  add_custom_target(velq-fuzz-targets)
 endif()
 
 # velq_fuzz_target(<name> <sources>...): a libFuzzer target; nothing unless VELQ_FUZZ.
@@ -45,4 +47,5 @@ function(velq_fuzz_target name)
   velq_target(${name})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
+  add_dependencies(velq-fuzz-targets ${name})
 endfunction()

@@ -5,8 +5,9 @@
 #      program in the end-to-end tests included (the web engine's own processes are not
 #      instrumented);
 #   3. the threaded tests under ThreadSanitizer;
-#   4. each fuzz target for FUZZ_SECONDS (default 60) with libFuzzer, starting from its seed
-#      inputs in fuzz/corpus/<target>/ (copied, so the run never writes to the checkout).
+#   4. each fuzz target (built alone, with what it needs) for FUZZ_SECONDS (default 60) with
+#      libFuzzer, starting from its seed inputs in fuzz/corpus/<target>/ (copied, so the run
+#      never writes to the checkout).
 # Fails as soon as one step fails. Build folders live under build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,10 +18,11 @@ fuzz_seconds=${FUZZ_SECONDS:-60}
 
 step() { printf '\n=== %s ===\n' "$*"; }
 
+# configure_and_build <dir> [cmake options...]: everything, or only TARGET when it is set.
 configure_and_build() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELQ_WERROR=ON "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  cmake --build "$dir" -j "$jobs" ${TARGET:+--target "$TARGET"}
 }
 
 step "build (warnings as errors)"
@@ -46,7 +48,8 @@ fi
 if grep -rqs 'velq_fuzz_target' --include=CMakeLists.txt native webshell; then
   step "fuzz targets, ${fuzz_seconds} s each"
   # Warnings are errors in the compilers' builds above; here clang only builds what it fuzzes.
-  CC=clang CXX=clang++ configure_and_build build/fuzz -DVELQ_FUZZ=ON -DVELQ_BENCH=OFF -DVELQ_WERROR=OFF
+  CC=clang CXX=clang++ TARGET=velq-fuzz-targets \
+    configure_and_build build/fuzz -DVELQ_FUZZ=ON -DVELQ_BENCH=OFF -DVELQ_WERROR=OFF
   for target in build/fuzz/fuzz/*; do
     [ -x "$target" ] || continue
     corpus=$(mktemp -d)

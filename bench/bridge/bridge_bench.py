@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Times page-to-native calls: the shell's bridge against the bare engine floor.
+"""Times page-to-native calls: the shell's bridge against the bare engine floor, and the
+shell's again while a frame of another origin floods the call handler with messages it may
+not send (the call latency must hold, and no call may wait behind the flood for long).
 
 Serves page.html on http://localhost:3000 (an origin the shell grants commands to), starts
 the shell and the floor program in turn over several interleaved rounds, and prints the
@@ -24,7 +26,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     arrived = threading.Event()
 
     def do_GET(self):
-        with open(os.path.join(HERE, "page.html"), "rb") as f:
+        name = "frame.html" if self.path.startswith("/frame.html") else "page.html"
+        with open(os.path.join(HERE, name), "rb") as f:
             body = f.read()
         self.send_response(200)
         self.send_header("Content-Type", "text/html")
@@ -67,25 +70,31 @@ def main():
     threading.Thread(target=server.serve_forever, daemon=True).start()
     url = "http://localhost:3000/"
     env = dict(os.environ, VELQ_DESKTOP_URL=url, GSK_RENDERER="cairo", WEBKIT_DISABLE_DMABUF_RENDERER="1")
-    runs = {"shell": [], "floor": []}
+    flooded_env = dict(env, VELQ_DESKTOP_URL=url + "?flood")
+    runs = {"shell": [], "floor": [], "flooded": []}
     for _ in range(ROUNDS):
         runs["floor"].append(one_run([floor, url], env))
         runs["shell"].append(one_run([shell], env))
+        runs["flooded"].append(one_run([shell], flooded_env))
     server.shutdown()
+
+    def median(name, key):
+        return statistics.median(r[key] for r in runs[name])
 
     def line(name):
         rates = [r["perSecond"] for r in runs[name]]
-        p50 = [r["p50"] for r in runs[name]]
-        p99 = [r["p99"] for r in runs[name]]
-        return (f"{name:6} calls/s {statistics.median(rates):8.0f} ({min(rates):.0f}-{max(rates):.0f})   "
-                f"p50 {statistics.median(p50):.3f} ms   p99 {statistics.median(p99):.3f} ms")
+        return (f"{name:7} calls/s {statistics.median(rates):8.0f} ({min(rates):.0f}-{max(rates):.0f})   "
+                f"p50 {median(name, 'p50'):.3f} ms   p99 {median(name, 'p99'):.3f} ms   "
+                f"longest {median(name, 'max'):.1f} ms")
 
     print(f"page-to-native calls, {ROUNDS} interleaved rounds, medians (min-max)")
     print(line("floor"))
     print(line("shell"))
-    ratio = statistics.median(r["perSecond"] for r in runs["shell"]) / statistics.median(
-        r["perSecond"] for r in runs["floor"])
-    print(f"shell / floor calls per second: {ratio:.2f}")
+    print(line("flooded") + f"   (a frame of another origin posted {median('flooded', 'floodPosts'):.0f} "
+          "messages of 16 MiB meanwhile)")
+    print(f"shell / floor calls per second: {median('shell', 'perSecond') / median('floor', 'perSecond'):.2f}")
+    print(f"flooded / quiet shell: p99 {median('flooded', 'p99') / median('shell', 'p99'):.2f}x, "
+          f"longest call {median('flooded', 'max') / median('shell', 'max'):.2f}x")
 
 
 if __name__ == "__main__":

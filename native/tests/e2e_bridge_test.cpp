@@ -186,9 +186,10 @@ TEST_F(BridgeE2E, AFrameOfAnotherOriginHasNoShellAndCannotReachTheTopDocument) {
   EXPECT_EQ((*child)["top"], "blocked");
   const json& direct = (*child)["direct"];
   if (!direct.contains("absent")) {
-    ASSERT_TRUE(direct.contains("ok")) << direct;
-    EXPECT_EQ(json::parse(direct["ok"].get<std::string>())["error"],
-              "Command plugin:os|platform not allowed by ACL");
+    ASSERT_TRUE(direct.contains("error")) << direct;
+    EXPECT_NE(direct["error"].get<std::string>().find("invalid bridge message: not from the document shown"),
+              std::string::npos)
+        << direct;
   }
 }
 

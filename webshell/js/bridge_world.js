@@ -2,17 +2,27 @@
 // top frame only: the page's own scripts cannot see or change anything defined here, and
 // frames of other origins cannot reach the top document.
 //
-// When the document starts, this script tells the shell the document's address and a
-// random token, then hands the token to the page's interface as a "webshell:ready" DOM
-// event on the top document. The page's calls carry the token straight to the shell, which
-// takes it as proof that they come from this document. Events for the page arrive through
-// __webshellDeliver() and leave as "webshell:event" DOM events.
+// It tells the shell the document's address and a random token, then hands the token to
+// the page's interface as a "webshell:ready" DOM event on the top document. The page's calls
+// carry the token straight to the shell, which takes it as proof that they come from this
+// document. Events for the page arrive through __webshellDeliver() and leave as
+// "webshell:event" DOM events.
+//
+// The shell is told again whenever this document is shown anew without a fresh start of its
+// scripts: brought back from the back/forward cache, or rewritten by document.open(), which
+// runs this script once more in the same window. The token belongs to the window's scripts,
+// so it stays the same; the address is read again, so a page of another origin restored from
+// the cache is still refused.
 (() => {
   'use strict';
   const handler = window.webkit.messageHandlers.webshell;
   const doc = document;
-  const bytes = crypto.getRandomValues(new Uint8Array(16));
-  const token = Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
+  const newToken = () => {
+    const bytes = crypto.getRandomValues(new Uint8Array(16));
+    return Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
+  };
+  globalThis.__webshellToken ??= newToken();
+  const token = globalThis.__webshellToken;
 
   globalThis.__webshellDeliver = (target, detail) => {
     if (target === token) doc.dispatchEvent(new CustomEvent('webshell:event', { detail }));
@@ -24,12 +34,19 @@
   const ready = () => {
     if (known) doc.dispatchEvent(new CustomEvent('webshell:ready', { detail: token }));
   };
+  const report = () => {
+    known = false;
+    handler.postMessage(`${token}\n${location.href}`).then(
+      () => {
+        known = true;
+        ready();
+      },
+      (error) => console.error('the shell did not take this page:', String(error)),
+    );
+  };
   doc.addEventListener('webshell:hello', ready);
-  handler.postMessage(`${token}\n${location.href}`).then(
-    () => {
-      known = true;
-      ready();
-    },
-    (error) => console.error('the shell did not take this page:', String(error)),
-  );
+  window.addEventListener('pageshow', (event) => {
+    if (event.persisted) report();
+  });
+  report();
 })();

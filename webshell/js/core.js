@@ -8,7 +8,13 @@
 // before the page's scripts, so it holds its own references to what it uses.
 (() => {
   'use strict';
-  if (window.__WEBSHELL__) return;
+  // document.open() takes every listener off the document and the window, and runs the
+  // shell's scripts again in the same window: the interface there stays, and listens again.
+  const ATTACH = Symbol.for('webshell.attach');
+  if (window.__WEBSHELL__) {
+    window.__WEBSHELL__[ATTACH]?.();
+    return;
+  }
   const doc = document;
   const listen = EventTarget.prototype.addEventListener;
   const dispatch = EventTarget.prototype.dispatchEvent;
@@ -17,9 +23,12 @@
   if (!calls) return;
   const post = calls.postMessage.bind(calls);
   const handlers = new Map();
+  // What each listener listens for, to listen again when the shell is told anew that this
+  // document is shown (it forgot the listeners of a document that went away).
+  const subscriptions = new Map();
   let nextId = 1;
   // This document's token, from the bridge's script in its private world; calls made before
-  // it arrives wait here.
+  // it arrives, or before the shell hears again of a document back from the cache, wait here.
   let token = null;
   let waiting = [];
 
@@ -31,15 +40,20 @@
     }, (error) => reject(String(error)));
   }
 
-  listen.call(doc, 'webshell:ready', (event) => {
-    if (token !== null || typeof event.detail !== 'string') return;
+  function onReady(event) {
+    if (typeof event.detail !== 'string') return;
+    const again = token !== null;
     token = event.detail;
-    const queued = waiting;
+    if (again) {
+      for (const [handler, args] of subscriptions)
+        send(stringify({ id: nextId++, cmd: 'plugin:event|listen', args: { ...args, handler } }), () => {}, () => {});
+    }
+    const queued = waiting ?? [];
     waiting = null;
     queued.forEach((call) => send(...call));
-  });
+  }
 
-  listen.call(doc, 'webshell:event', (event) => {
+  function onEvent(event) {
     const message = parse(event.detail);
     for (const id of message.handlers) {
       const handler = handlers.get(id);
@@ -50,7 +64,16 @@
         console.error(error);
       }
     }
-  });
+  }
+
+  function attach() {
+    listen.call(doc, 'webshell:ready', onReady);
+    listen.call(doc, 'webshell:event', onEvent);
+    listen.call(window, 'pageshow', (event) => {
+      if (event.persisted) waiting ??= [];
+    });
+    dispatch.call(doc, new CustomEvent('webshell:hello'));
+  }
 
   function invoke(cmd, args = {}) {
     return new Promise((resolve, reject) => {
@@ -68,15 +91,18 @@
 
   async function addListener(event, handler, options = {}) {
     const id = nextId++;
+    const args = { event, target: options.target ?? null };
     handlers.set(id, handler);
     try {
-      await invoke('plugin:event|listen', { event, handler: id, target: options.target ?? null });
+      await invoke('plugin:event|listen', { ...args, handler: id });
     } catch (error) {
       handlers.delete(id);
       throw error;
     }
+    subscriptions.set(id, args);
     return () => {
       handlers.delete(id);
+      subscriptions.delete(id);
       return invoke('plugin:event|unlisten', { event, handler: id });
     };
   }
@@ -93,14 +119,15 @@
     return stop;
   }
 
-  const api = Object.freeze({
+  const api = {
     invoke,
     listen: addListener,
     once,
     emit: (event, payload = null) => invoke('plugin:event|emit', { event, payload }),
     emitTo: (target, event, payload = null) =>
       invoke('plugin:event|emit_to', { target, event, payload }),
-  });
-  Object.defineProperty(window, '__WEBSHELL__', { value: api, enumerable: false });
-  dispatch.call(doc, new CustomEvent('webshell:hello'));
+  };
+  Object.defineProperty(api, ATTACH, { value: attach });
+  Object.defineProperty(window, '__WEBSHELL__', { value: Object.freeze(api), enumerable: false });
+  attach();
 })();

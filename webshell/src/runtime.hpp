@@ -72,6 +72,10 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   void menu_activated(std::string_view id) override;
   void drain_posted_work() override { queue_.drain(); }
   Status bridge_document(const std::shared_ptr<NativeWindow>& window, std::string_view message) override;
+  Status bridge_admits(const std::shared_ptr<NativeWindow>& window, std::size_t length,
+                       std::string_view head) const override {
+    return bridge_.admits(window->label(), length, head);
+  }
   void bridge_message(const std::shared_ptr<NativeWindow>& window, std::string message,
                       BridgeAnswer answer) override;
   const std::vector<std::string>& page_scripts() const override { return page_scripts_; }

@@ -1,4 +1,5 @@
 #include "bridge/bridge_message.hpp"
+#include "text/json_depth.hpp"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,40 @@ TEST(BridgeCall, RefusesMalformedMessages) {
       message({{"id", 1}, {"cmd", "c"}, {"args", json::array({1})}}),          // args not object
   };
   for (const auto& text : bad) EXPECT_THROW(parse_bridge_call(text), std::invalid_argument) << text;
+}
+
+TEST(BridgeCall, TakesTheTokenLineApartWithoutReadingTheCall) {
+  // A message from anyone may hold anything after its token line: none of it is looked at.
+  const std::string message = TOKEN + "\n{not json at all";
+  auto text = webshell::detail::split_bridge_call(message);
+  EXPECT_EQ(text.token, TOKEN);
+  EXPECT_EQ(text.call, "{not json at all");
+  EXPECT_THROW(webshell::detail::split_bridge_call(
+                   TOKEN + "\n" + std::string(webshell::detail::MAX_BRIDGE_MESSAGE_BYTES, ' ')),
+               std::invalid_argument);
+}
+
+TEST(BridgeCall, RefusesJsonNestedTooDeeplyBeforeParsingIt) {
+  const auto nested = [](std::size_t depth, const std::string& inner = "") {
+    return std::string(depth, '[') + inner + std::string(depth, ']');
+  };
+  const auto call = [](const std::string& payload) {
+    return TOKEN + "\n{\"id\":1,\"cmd\":\"c\",\"args\":{\"payload\":" + payload + "}}";
+  };
+  // The call object and its args take two levels.
+  const std::size_t room = webshell::detail::MAX_JSON_DEPTH - 2;
+  EXPECT_NO_THROW(parse_bridge_call(call(nested(room))));
+  for (const std::string& payload : {nested(room + 1), nested(1'000'000), nested(room, "{}")}) {
+    try {
+      parse_bridge_call(call(payload));
+      ADD_FAILURE() << "taken: " << payload.size() << " bytes";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find("nests deeper than"), std::string::npos) << e.what();
+    }
+  }
+  // Brackets inside strings are text, escaped quotes included.
+  EXPECT_NO_THROW(
+      parse_bridge_call(call("\"" + std::string(10'000, '[') + "\\\"" + std::string(10'000, '{') + "\"")));
 }
 
 TEST(BridgeReplies, AreJsonThePageCanRead) {

@@ -130,17 +130,52 @@ TEST_F(Bridge, RefusalsCarryTheAclTextAndNothingRuns) {
 }
 
 TEST_F(Bridge, OnlyTheCurrentDocumentsTokenCalls) {
-  const std::string refused = "Command plugin:test|echo not allowed by ACL";
+  const json refused = "invalid bridge message: not from the document shown";
   const std::string echo = json{{"id", 9}, {"cmd", "plugin:test|echo"}}.dump();
+  const auto from = [&](const std::string& token, std::size_t window = 0) {
+    return raw(webshell::detail::bridge_message_text(token, echo), window);
+  };
   // No document yet in the second window, another document's token, a document that has
-  // been replaced by a new one, and a document whose address does not parse.
-  EXPECT_EQ(raw(webshell::detail::bridge_message_text(TOKEN, echo), 1).second["error"], refused);
+  // been replaced by a new one.
+  EXPECT_EQ(from(TOKEN, 1), std::make_pair(false, refused));
   open_document("http://localhost:3000/");
-  EXPECT_EQ(raw(webshell::detail::bridge_message_text(std::string(32, 'f'), echo)).second["error"], refused);
+  EXPECT_EQ(from(std::string(32, 'f')), std::make_pair(false, refused));
   open_document("http://localhost:3000/next", 0, std::string(32, 'b'));
-  EXPECT_EQ(raw(webshell::detail::bridge_message_text(TOKEN, echo)).second["error"], refused);
-  EXPECT_EQ(raw(webshell::detail::bridge_message_text(std::string(32, 'b'), echo)).second["ok"], true);
+  EXPECT_EQ(from(TOKEN), std::make_pair(false, refused));
+  EXPECT_EQ(from(std::string(32, 'b')).second["ok"], true);
+  // The shown document's calls get past the first look, whatever their size; nothing else.
+  auto& host = backend->host();
+  const auto window = backend->windows.at(0);
+  const std::string head = std::string(32, 'b') + "\n{";
+  EXPECT_TRUE(host.bridge_admits(window, 100, head).ok());
+  EXPECT_FALSE(host.bridge_admits(window, webshell::detail::MAX_BRIDGE_MESSAGE_BYTES + 1, head).ok());
+  EXPECT_FALSE(host.bridge_admits(window, 100, TOKEN + "\n{").ok());
+  EXPECT_FALSE(host.bridge_admits(window, 100, std::string(32, 'b')).ok()) << "no end of the token line";
+  EXPECT_FALSE(host.bridge_admits(backend->windows.at(1), 100, head).ok());
   EXPECT_FALSE(backend->host().bridge_document(backend->windows.at(0), "no token").ok());
+}
+
+TEST_F(Bridge, WhoIsCallingIsCheckedBeforeTheCallIsRead) {
+  open_document("http://localhost:3000/");
+  // Anything after another document's token is refused unread; the shown document's own
+  // faulty call is read, and its fault named.
+  EXPECT_EQ(raw(std::string(32, 'f') + "\n{not json").second,
+            "invalid bridge message: not from the document shown");
+  EXPECT_EQ(raw(TOKEN + "\n{not json").second, "invalid bridge message: the call is not a JSON object");
+}
+
+TEST_F(Bridge, DeeplyNestedPayloadsAreRefusedNotCopied) {
+  json heard;
+  app->handle().listen("desktop-auth-start", [&](const json& payload) { heard = payload; });
+  open_document("http://localhost:3000/");
+  const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
+  auto [ok, error] = raw(TOKEN +
+                         "\n{\"id\":3,\"cmd\":\"plugin:event|emit\",\"args\":{\"event\":"
+                         "\"desktop-auth-start\",\"payload\":" +
+                         deep + "}}");
+  EXPECT_FALSE(ok);
+  EXPECT_NE(error.get<std::string>().find("nests deeper than"), std::string::npos) << error;
+  EXPECT_TRUE(heard.is_null()) << "nothing reached the listeners";
 }
 
 TEST_F(Bridge, FaultsBecomeErrorsNotCrashes) {

@@ -2,6 +2,8 @@
 // copy accepts from any local process.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "instance/hand_over.hpp"
 
 namespace {
@@ -59,6 +61,10 @@ TEST(HandOver, AnythingButTheExactShapeIsRefused) {
        }) {
     EXPECT_FALSE(decode_hand_over(text)) << text;
   }
+  // Another copy's message nested deeper than anything is read: refused before it is parsed.
+  const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
+  EXPECT_FALSE(
+      decode_hand_over(R"({"version":1,"args":["p"],"cwd":"/","activationToken":"","x":)" + deep + "}"));
 }
 
 }  // namespace

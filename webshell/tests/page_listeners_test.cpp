@@ -34,6 +34,9 @@ TEST(PageListeners, ANewDocumentDropsTheListenersOfTheOldOne) {
   l.listen("main", "new", "e", 7, std::nullopt);
   EXPECT_EQ(l.deliveries("e", {}).at(0).token, "new");
   EXPECT_EQ(l.deliveries("e", {}).at(0).handlers, std::vector<std::uint64_t>{7});
+  // A document shown anew (back from the cache, rewritten) listens again: each listener once.
+  l.listen("main", "new", "e", 7, std::nullopt);
+  EXPECT_EQ(l.deliveries("e", {}).at(0).handlers, std::vector<std::uint64_t>{7});
   l.forget("main");
   EXPECT_TRUE(l.deliveries("e", {}).empty());
 }

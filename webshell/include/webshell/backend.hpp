@@ -71,6 +71,12 @@ class BackendHost {
   // A document started in the window's web view: `message` as the bridge's private world
   // sent it (the document's token and address). An error for a message that cannot be read.
   virtual Status bridge_document(const std::shared_ptr<NativeWindow>& window, std::string_view message) = 0;
+  // Whether a call message of `length` characters that starts with `head` (at least its
+  // first line, the calling document's token) is worth reading, or why not: a backend asks
+  // before it copies a message out of the engine, so that frames and documents that may not
+  // call cost next to nothing.
+  virtual Status bridge_admits(const std::shared_ptr<NativeWindow>& window, std::size_t length,
+                               std::string_view head) const = 0;
   // A page called a command: `message` as the page's interface sent it (the document's token
   // and the call). The answer is given on the main thread, now or later.
   virtual void bridge_message(const std::shared_ptr<NativeWindow>& window, std::string message,

@@ -10,6 +10,8 @@ namespace webshell::detail {
 
 namespace {
 
+constexpr const char* NOT_THE_SHOWN_DOCUMENT = "invalid bridge message: not from the document shown";
+
 // The caller of a page at `url`: the shell's own pages are local, other pages remote; an
 // address that does not parse is nobody.
 std::optional<CallOrigin> caller_origin(std::string_view url) {
@@ -37,31 +39,51 @@ void Bridge::close_documents(std::string_view webview) {
   listeners_.forget(webview);
 }
 
+const Bridge::Document* Bridge::caller(std::string_view webview, std::string_view token) const {
+  auto document = documents_.find(webview);
+  if (document == documents_.end() || document->second.token != token) return nullptr;
+  return &document->second;
+}
+
+Status Bridge::admits(std::string_view webview, std::size_t length, std::string_view head) const {
+  if (length > MAX_BRIDGE_MESSAGE_BYTES) return Error{"invalid bridge message: too large"};
+  const std::size_t end = head.find('\n');
+  if (end == std::string_view::npos || caller(webview, head.substr(0, end)) == nullptr)
+    return Error{NOT_THE_SHOWN_DOCUMENT};
+  return {};
+}
+
 void Bridge::handle(const AppHandle& app, std::string_view window, std::string_view webview,
                     std::string_view message, std::function<void(bool ok, std::string text)> answer) {
+  // Who is calling comes first: a message that does not carry the shown document's token is
+  // not read any further, whatever it holds.
   BridgeCall call;
+  const Document* found = nullptr;
   try {
-    call = parse_bridge_call(message);
+    BridgeCallText text = split_bridge_call(message);
+    found = caller(webview, text.token);
+    if (!found) {
+      answer(false, NOT_THE_SHOWN_DOCUMENT);
+      return;
+    }
+    call = parse_bridge_call(text);
   } catch (const std::invalid_argument& e) {
     answer(false, e.what());
     return;
   }
+  const Document& shown = *found;
   const std::uint64_t id = call.id;
   auto refuse = [&](const std::string& text) { answer(true, reply_error(id, text)); };
-
-  auto document = documents_.find(webview);
-  if (document == documents_.end() || document->second.token != call.token || !document->second.origin)
-    return refuse("Command " + call.command + " not allowed by ACL");
-  const Document& caller = document->second;
+  if (!shown.origin) return refuse("Command " + call.command + " not allowed by ACL");
 
   const AppContext& ctx = app.context();
-  Decision decision = decide(ctx.permissions, ctx.url_scopes, call.command, window, webview, *caller.origin);
+  Decision decision = decide(ctx.permissions, ctx.url_scopes, call.command, window, webview, *shown.origin);
   if (!decision.allowed()) return refuse(*decision.refusal);
   const Command* command = commands_.find(call.command);
   if (!command) return refuse("the command " + call.command + " is not available");
 
   Invocation invocation{app,
-                        {std::string(window), std::string(webview), caller.url, call.token},
+                        {std::string(window), std::string(webview), shown.url, call.token},
                         std::move(call.args),
                         std::move(decision.scopes)};
   Reply reply([id, answer](bool ok, nlohmann::json value) {

@@ -10,6 +10,7 @@
 #include "webshell/commands.hpp"
 #include "webshell/config.hpp"
 #include "webshell/permission_decision.hpp"
+#include "webshell/result.hpp"
 
 namespace webshell::detail {
 
@@ -41,6 +42,13 @@ class Bridge {
   // The web view is gone.
   void close_documents(std::string_view webview);
 
+  // Whether a call message of `length` characters that starts with `head` (its first
+  // BRIDGE_TOKEN_HEAD characters, or all of it) may be read at all: not too large, and
+  // carrying the token of the document shown in `webview`; otherwise the error to answer.
+  // Lets the platform refuse anything else before it copies the message; handle() checks the
+  // same again.
+  Status admits(std::string_view webview, std::size_t length, std::string_view head) const;
+
   // Handles one message from a page; `answer` gets the reply text (or, for a message that
   // cannot be read, an error) once the command has answered.
   void handle(const AppHandle& app, std::string_view window, std::string_view webview,
@@ -54,6 +62,8 @@ class Bridge {
     std::string url;
     std::optional<CallOrigin> origin;  // none for an address that does not parse: nobody
   };
+  // The document shown in `webview`, when `token` is its token.
+  const Document* caller(std::string_view webview, std::string_view token) const;
 
   CommandRegistry commands_;
   PageListeners listeners_;

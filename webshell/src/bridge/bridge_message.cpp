@@ -2,18 +2,20 @@
 
 #include <stdexcept>
 
+#include "text/json_depth.hpp"
+
 namespace webshell::detail {
 namespace {
 
-constexpr std::size_t TOKEN_LENGTH = 32;
-// Page calls are small; anything larger is refused before it is parsed.
-constexpr std::size_t MAX_MESSAGE_BYTES = 16u * 1024u * 1024u;
+constexpr std::size_t TOKEN_LENGTH = BRIDGE_TOKEN_HEAD - 1;
 
 [[noreturn]] void invalid(const std::string& why) {
   throw std::invalid_argument("invalid bridge message: " + why);
 }
 
 nlohmann::json parse_object(std::string_view text, const char* what) {
+  if (!json_depth_within(text))
+    invalid(std::string(what) + " nests deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels");
   nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!value.is_object()) invalid(std::string(what) + " is not a JSON object");
   return value;
@@ -43,7 +45,7 @@ bool is_token(std::string_view token) {
 
 // Both kinds of message start with the document token on a line of its own.
 std::string_view take_token(std::string_view& message) {
-  if (message.size() > MAX_MESSAGE_BYTES) invalid("too large");
+  if (message.size() > MAX_BRIDGE_MESSAGE_BYTES) invalid("too large");
   std::string_view token = take_line(message, "document token");
   if (!is_token(token)) invalid("bad document token");
   return token;
@@ -74,12 +76,21 @@ BridgeDocument parse_bridge_document(std::string_view message) {
   return document;
 }
 
-BridgeCall parse_bridge_call(std::string_view message) {
-  BridgeCall call;
-  std::string_view rest = message;
-  call.token = take_token(rest);
+BridgeCallText split_bridge_call(std::string_view message) {
+  BridgeCallText text;
+  text.call = message;
+  text.token = take_token(text.call);
+  return text;
+}
 
-  nlohmann::json inner = parse_object(rest, "the call");
+BridgeCall parse_bridge_call(std::string_view message) {
+  return parse_bridge_call(split_bridge_call(message));
+}
+
+BridgeCall parse_bridge_call(const BridgeCallText& text) {
+  BridgeCall call;
+  call.token = text.token;
+  nlohmann::json inner = parse_object(text.call, "the call");
   auto id = inner.find("id");
   if (id == inner.end() || !id->is_number_unsigned() || id->get<std::uint64_t>() == 0)
     invalid("\"id\" is not a positive whole number");

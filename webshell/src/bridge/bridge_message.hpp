@@ -30,8 +30,23 @@ struct BridgeCall {
 std::string bridge_document_text(std::string_view token, std::string_view url);
 std::string bridge_message_text(std::string_view token, std::string_view call);
 
-// Both throw std::invalid_argument naming what is wrong; the text is never trusted.
+// Page calls are small; anything larger is refused before it is read.
+inline constexpr std::size_t MAX_BRIDGE_MESSAGE_BYTES = 16u * 1024u * 1024u;
+// How much of a call holds its token line: the 32 digits and the line break.
+inline constexpr std::size_t BRIDGE_TOKEN_HEAD = 33;
+
+// A call taken apart without reading its JSON, so that a message from a document that is not
+// the one shown costs no more than this.
+struct BridgeCallText {
+  std::string_view token;
+  std::string_view call;  // the JSON text {id, cmd, args}
+};
+
+// All throw std::invalid_argument naming what is wrong; the text is never trusted. JSON that
+// nests deeper than MAX_JSON_DEPTH is refused before it is parsed.
 BridgeDocument parse_bridge_document(std::string_view message);
+BridgeCallText split_bridge_call(std::string_view message);
+BridgeCall parse_bridge_call(const BridgeCallText& text);
 BridgeCall parse_bridge_call(std::string_view message);
 
 // The answer to call `id`, as the page's interface expects it.

@@ -39,6 +39,8 @@ void PageListeners::listen(std::string_view webview, std::string_view token, std
   if (it == views_.end()) it = views_.emplace(std::string(webview), Document{}).first;
   Document& doc = it->second;
   if (doc.token != token) doc = Document{std::string(token), {}};
+  // A document shown anew listens again for what it listened for; once is enough.
+  std::erase_if(doc.listeners, [&](const Listener& l) { return l.handler == handler && l.event == event; });
   doc.listeners.push_back({std::move(event), handler, std::move(target)});
 }
 

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "bridge/bridge_message.hpp"
+
 namespace webshell::gtk {
 namespace {
 
@@ -65,13 +67,55 @@ gboolean on_document(WebKitUserContentManager* /*manager*/, JSCValue* value, Web
   return TRUE;
 }
 
+// The length of a string message and its first `head` characters, read inside the script
+// engine, where taking the first characters of a string copies nothing. Any frame can post to
+// the call handler, up to many megabytes at a time: only what this tells is enough to refuse
+// such a message before the whole text is copied out of the engine.
+struct MessageHead {
+  std::size_t length = 0;
+  std::string head;
+};
+
+std::optional<MessageHead> message_head(JSCValue* value, BridgeConnection::HeadProbe& probe) {
+  if (!jsc_value_is_string(value)) return std::nullopt;
+  JSCContext* context = jsc_value_get_context(value);
+  if (probe.context != context) {
+    probe.reset();
+    const std::string source =
+        "(s) => [s.length, s.slice(0, " + std::to_string(detail::BRIDGE_TOKEN_HEAD) + ")]";
+    probe.context = JSC_CONTEXT(g_object_ref(context));
+    probe.function = jsc_context_evaluate(context, source.c_str(), static_cast<gssize>(source.size()));
+  }
+  JSCValue* parts = jsc_value_function_call(probe.function, JSC_TYPE_VALUE, value, G_TYPE_NONE);
+  std::optional<MessageHead> out;
+  if (jsc_value_is_array(parts)) {
+    JSCValue* length = jsc_value_object_get_property_at_index(parts, 0);
+    JSCValue* head = jsc_value_object_get_property_at_index(parts, 1);
+    if (std::optional<std::string> text = message_text(head))
+      out = MessageHead{static_cast<std::size_t>(jsc_value_to_double(length)), std::move(*text)};
+    g_object_unref(head);
+    g_object_unref(length);
+  }
+  g_object_unref(parts);
+  return out;
+}
+
 gboolean on_call(WebKitUserContentManager* /*manager*/, JSCValue* value, WebKitScriptMessageReply* reply,
                  gpointer data) {
   auto* connection = static_cast<BridgeConnection*>(data);
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   std::shared_ptr<NativeWindow> window = connection->window.lock();
+  std::optional<MessageHead> head = window ? message_head(value, connection->head_probe) : std::nullopt;
+  if (!head) {
+    pending->answer(false, "invalid bridge message");
+    return TRUE;
+  }
+  if (Status admitted = connection->host.bridge_admits(window, head->length, head->head); !admitted.ok()) {
+    pending->answer(false, admitted.error().message);
+    return TRUE;
+  }
   std::optional<std::string> message = message_text(value);
-  if (!window || !message) {
+  if (!message) {
     pending->answer(false, "invalid bridge message");
     return TRUE;
   }
@@ -108,7 +152,15 @@ BridgeConnection::BridgeConnection(WebKitWebView* view, std::weak_ptr<NativeWind
   webkit_user_content_manager_register_script_message_handler_with_reply(manager_, CALL_HANDLER, nullptr);
 }
 
+void BridgeConnection::HeadProbe::reset() {
+  if (function != nullptr) g_object_unref(function);
+  if (context != nullptr) g_object_unref(context);
+  function = nullptr;
+  context = nullptr;
+}
+
 BridgeConnection::~BridgeConnection() {
+  head_probe.reset();
   g_signal_handlers_disconnect_by_data(manager_, this);
   webkit_user_content_manager_unregister_script_message_handler(manager_, DOCUMENT_HANDLER, BRIDGE_WORLD);
   webkit_user_content_manager_unregister_script_message_handler(manager_, CALL_HANDLER, nullptr);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "text/json_depth.hpp"
+
 namespace webshell::detail {
 namespace {
 
@@ -28,6 +30,7 @@ std::string encode_hand_over(const HandOver& message) {
 }
 
 std::optional<HandOver> decode_hand_over(std::string_view text) {
+  if (!json_depth_within(text)) return std::nullopt;
   nlohmann::json object = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!object.is_object() || object.size() != 4) return std::nullopt;
   auto version = object.find("version");

@@ -1,0 +1,194 @@
+// What a hostile or careless page, or a frame inside it, does to the bridge of the real
+// program: floods from frames that may not call, JSON nested past any use, and documents
+// shown anew (back from the back/forward cache, rewritten by document.open()) that must get
+// a working bridge again, when they are entitled to one.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+
+#include "support/http_recorder.hpp"
+#include "support/shell_process.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using orvantis::testing::HttpRecorder;
+using orvantis::testing::RecordedRequest;
+using orvantis::testing::report_data;
+using orvantis::testing::report_kind;
+using orvantis::testing::ShellProcess;
+
+// One page for every path; ?mode= chooses what it does, and it reports each finding as
+// /report?kind=<kind>&data=<JSON>.
+constexpr const char* TEST_PAGE = R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>hostile page test</title></head><body>
+<script>
+const report = (kind, data) =>
+  fetch('/report?kind=' + kind + '&data=' + encodeURIComponent(JSON.stringify(data ?? null)), {cache: 'no-store'});
+const shell = window.__WEBSHELL__;
+const mode = new URLSearchParams(location.search).get('mode');
+const settle = (p) => p.then((value) => ({ok: value ?? null}), (error) => ({error: String(error)}));
+const platform = () => settle(shell.invoke('plugin:os|platform'));
+// Posts straight to the call handler, as any frame can, bypassing the page's interface.
+const post = (text) => settle(window.webkit.messageHandlers.webshellCall.postMessage(text));
+// The document's own token, as the bridge hands it to the page's interface.
+const ownToken = () => new Promise((resolve) => {
+  document.addEventListener('webshell:ready', (e) => resolve(e.detail), {once: true});
+  document.dispatchEvent(new CustomEvent('webshell:hello'));
+});
+
+async function run() {
+  if (mode === 'flood-frame') {
+    const stranger = '0'.repeat(32) + '\n';
+    const garbage = await post(stranger + '{not json');
+    const big = stranger + JSON.stringify({id: 1, cmd: 'plugin:os|platform', args: {pad: 'x'.repeat(16 * 1024 * 1024 - 100)}});
+    const floods = await Promise.all(Array.from({length: 10}, () => post(big)));
+    return report('frame', {garbage, big: floods[0], all: floods.every((f) => f.error === floods[0].error)});
+  }
+  if (mode === 'flood') {
+    const frame = document.createElement('iframe');
+    frame.src = 'http://127.0.0.1:3000/?mode=flood-frame';
+    document.body.append(frame);
+    return report('top', {platform: await platform()});
+  }
+  if (mode === 'deep') {
+    const token = await ownToken();
+    const deep = '['.repeat(1e6) + ']'.repeat(1e6);
+    const call = `{"id":1,"cmd":"plugin:event|emit","args":{"event":"x","payload":${deep}}}`;
+    const deepCall = await post(token + '\n' + call);
+    return report('deep', {deepCall, after: await platform()});
+  }
+  if (mode === 'back-a' || mode === 'foreign-a') {
+    if (mode === 'back-a') await shell.listen('ping', (e) => report('ping', e.payload));
+    addEventListener('pageshow', async (event) => {
+      if (!event.persisted) return;
+      report('restored', {platform: await platform(),
+                          ping: await settle(shell.emit('ping', 'after back'))});
+    });
+    setTimeout(() => { location.href = 'http://localhost:3000/?mode=back-b'; }, 100);
+    return;
+  }
+  if (mode === 'back-b') {
+    report('b', {platform: await platform()});
+    setTimeout(() => history.back(), 100);
+    return;
+  }
+  if (mode === 'rewrite') {
+    await shell.listen('ping', (e) => report('ping', e.payload));
+    document.open();
+    // The window keeps its script globals (settle, report, ...) across the rewrite.
+    document.write(`<!doctype html><p>rewritten</p><script>
+      (async () => {
+        const shell = window.__WEBSHELL__;
+        const platform = await settle(shell.invoke('plugin:os|platform'));
+        const ping = await settle(shell.emit('ping', 'after rewrite'));
+        report('rewritten', {platform, ping});
+      })();
+    <\/script>`);
+    document.close();
+  }
+}
+run().catch((e) => report('failure', String(e)));
+</script></body></html>
+)html";
+
+class HostilePage : public ::testing::Test {
+ protected:
+  void start(const std::string& url) {
+    shell.emplace(std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", url}}, home);
+  }
+
+  std::optional<json> wait_report(const std::string& kind, std::chrono::milliseconds timeout = 30s) {
+    auto r = server.wait_for([&](const RecordedRequest& req) { return report_kind(req) == kind; }, timeout);
+    if (!r) return std::nullopt;
+    return report_data(*r);
+  }
+
+  // What the page asked for, to tell where it stopped.
+  std::string seen() const {
+    std::string out = "requests:";
+    for (const auto& r : server.requests()) out += " " + r.target.substr(0, 120);
+    return out;
+  }
+
+  std::size_t count(const std::string& kind) const {
+    std::size_t n = 0;
+    for (const auto& r : server.requests()) n += report_kind(r) == kind;
+    return n;
+  }
+
+  std::string home = [] {
+    char dir[] = "/tmp/velq-hostile-XXXXXX";
+    return std::string(::mkdtemp(dir));
+  }();
+  HttpRecorder server{3000, TEST_PAGE};
+  std::optional<ShellProcess> shell;
+
+  void TearDown() override {
+    shell.reset();
+    std::filesystem::remove_all(home);
+  }
+};
+
+TEST_F(HostilePage, AFrameThatMayNotCallIsRefusedBeforeItsMessageIsRead) {
+  start("http://localhost:3000/?mode=flood");
+  auto top = wait_report("top");
+  ASSERT_TRUE(top) << shell->stderr_text();
+  EXPECT_EQ((*top)["platform"]["ok"], "linux");
+  auto frame = wait_report("frame", 60s);
+  ASSERT_TRUE(frame) << shell->stderr_text();
+  // Refused for who sent it, not for what it holds: the text was never parsed.
+  const std::string refusal = "invalid bridge message: not from the document shown";
+  EXPECT_NE((*frame)["garbage"]["error"].get<std::string>().find(refusal), std::string::npos) << *frame;
+  EXPECT_NE((*frame)["big"]["error"].get<std::string>().find(refusal), std::string::npos) << *frame;
+  EXPECT_TRUE((*frame)["all"].get<bool>());
+  EXPECT_TRUE(shell->running());
+}
+
+TEST_F(HostilePage, DeeplyNestedJsonIsRefusedAndTheShellLivesOn) {
+  start("http://localhost:3000/?mode=deep");
+  auto deep = wait_report("deep", 60s);
+  ASSERT_TRUE(deep) << "the shell ended: " << shell->wait_exit(1s).value_or(-1) << "\n"
+                    << shell->stderr_text();
+  EXPECT_NE((*deep)["deepCall"].dump().find("nests deeper than"), std::string::npos) << *deep;
+  EXPECT_EQ((*deep)["after"]["ok"], "linux");
+}
+
+TEST_F(HostilePage, APageBackFromTheCacheCallsAndHearsAgain) {
+  start("http://localhost:3000/?mode=back-a");
+  ASSERT_TRUE(wait_report("b")) << shell->stderr_text();
+  auto restored = wait_report("restored");
+  ASSERT_TRUE(restored) << "the page was not restored from the back/forward cache\n" << shell->stderr_text();
+  EXPECT_EQ((*restored)["platform"]["ok"], "linux") << *restored;
+  auto ping = wait_report("ping");
+  ASSERT_TRUE(ping);
+  EXPECT_EQ(*ping, "after back");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(count("ping"), 1u) << "each listener hears an event once";
+}
+
+TEST_F(HostilePage, AForeignPageBackFromTheCacheStillGetsNothing) {
+  start("http://127.0.0.1:3000/?mode=foreign-a");
+  ASSERT_TRUE(wait_report("b")) << shell->stderr_text();
+  auto restored = wait_report("restored");
+  ASSERT_TRUE(restored) << shell->stderr_text();
+  EXPECT_EQ((*restored)["platform"]["error"], "Command plugin:os|platform not allowed by ACL");
+  EXPECT_EQ((*restored)["ping"]["error"], "Command plugin:event|emit not allowed by ACL");
+}
+
+TEST_F(HostilePage, ADocumentRewrittenByDocumentOpenKeepsItsBridge) {
+  start("http://localhost:3000/?mode=rewrite");
+  auto rewritten = wait_report("rewritten");
+  ASSERT_TRUE(rewritten) << seen() << "\n" << shell->stderr_text();
+  EXPECT_EQ((*rewritten)["platform"]["ok"], "linux") << *rewritten;
+  auto ping = wait_report("ping");
+  ASSERT_TRUE(ping) << "the listener made before the rewrite hears events";
+  EXPECT_EQ(*ping, "after rewrite");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(count("ping"), 1u);
+}
+
+}  // namespace
