@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -33,10 +35,28 @@ std::optional<std::string> capture(const std::string& command) {
   return out;
 }
 
-std::optional<std::string> visible_window() {
-  auto out = capture("xdotool search --onlyvisible --name '^Orvantis$'");
+std::optional<std::string> visible_window(const std::string& title = "^Orvantis$") {
+  auto out = capture("xdotool search --onlyvisible --name '" + title + "'");
   if (!out || out->empty()) return std::nullopt;
   return out->substr(0, out->find('\n'));
+}
+
+// The parent of `pid` and the first word of its command line, from /proc.
+std::optional<std::pair<pid_t, std::string>> parent_and_program(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return std::nullopt;
+  // The name in parentheses may hold spaces: the fields after it start past its last ')'.
+  std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(line.substr(close + 1));
+  std::string state;
+  pid_t parent = 0;
+  fields >> state >> parent;
+  std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
+  std::string program;
+  std::getline(cmdline, program, '\0');
+  return std::make_pair(parent, program);
 }
 
 int decode(int status) {
@@ -144,6 +164,35 @@ std::string ShellProcess::stderr_text() const {
 std::optional<std::string> wait_for_visible_window(std::chrono::milliseconds timeout) {
   std::optional<std::string> found;
   eventually([&] { return (found = visible_window()).has_value(); }, timeout);
+  return found;
+}
+
+std::optional<std::string> wait_for_window_titled(const std::string& title, std::chrono::milliseconds timeout) {
+  std::optional<std::string> found;
+  eventually([&] { return (found = visible_window(title)).has_value(); }, timeout);
+  return found;
+}
+
+std::vector<pid_t> descendants_running(pid_t ancestor, const std::string& program) {
+  std::map<pid_t, std::pair<pid_t, std::string>> processes;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    pid_t pid = std::stoi(name);
+    if (auto facts = parent_and_program(pid)) processes[pid] = *facts;
+  }
+  auto under = [&](pid_t pid) {
+    for (int depth = 0; depth < 16 && pid > 1; ++depth) {
+      auto it = processes.find(pid);
+      if (it == processes.end()) return false;
+      pid = it->second.first;
+      if (pid == ancestor) return true;
+    }
+    return false;
+  };
+  std::vector<pid_t> found;
+  for (const auto& [pid, facts] : processes)
+    if (facts.second.ends_with(program) && under(pid)) found.push_back(pid);
   return found;
 }
 

@@ -33,6 +33,7 @@ class ShellProcess {
   std::string stderr_text() const;
   // Ends the program at once, as a crash would, leaving behind whatever it had made.
   void kill_now();
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
@@ -57,6 +58,12 @@ bool send_keys(const std::string& window, const std::string& keys);
 std::size_t visible_window_count();
 // The window that has the focus, as xdotool names it.
 std::optional<std::string> active_window();
+// The visible top-level window whose title matches `title` (an xdotool pattern), waiting at
+// most `timeout`.
+std::optional<std::string> wait_for_window_titled(const std::string& title, std::chrono::milliseconds timeout);
+// The processes under `ancestor` (children, their children, ...) whose command line's first
+// word ends in `program`.
+std::vector<pid_t> descendants_running(pid_t ancestor, const std::string& program);
 // Asks the window manager to bring `window` back and give it the focus.
 bool activate_window(const std::string& window);
 bool resize_window(const std::string& window, int width, int height);

@@ -8,6 +8,7 @@
 #include "instance/instance_claim.hpp"
 #include "instance/process_launch.hpp"
 #include "local_scheme.hpp"
+#include "page_first_keys.hpp"
 #include "render_setup.hpp"
 #include "status_notifier.hpp"
 
@@ -137,6 +138,7 @@ void GtkBackend::wake() {
 
 Result<std::shared_ptr<NativeWindow>> GtkBackend::create_window(const WindowOptions& options) {
   auto window = GtkNativeWindow::create(app_, *host_, options, menu_->model(), *popup_, activation_token_);
+  run_menu_keys_after_page(window->gtk_window(), menu_->shortcuts());
   std::erase_if(windows_, [](const auto& w) { return w.expired(); });
   windows_.push_back(window);
   return std::shared_ptr<NativeWindow>(window);

@@ -119,6 +119,17 @@ std::string gtk_accelerator(const Accelerator& acc) {
   return out + key;
 }
 
+MenuBinding::MenuBinding(GtkApplication* app, std::string prefix, Activate activate)
+    : app_(app),
+      prefix_(std::move(prefix)),
+      activate_(std::move(activate)),
+      shortcuts_(g_list_store_new(GTK_TYPE_SHORTCUT)) {}
+
+MenuBinding::~MenuBinding() {
+  clear();
+  g_object_unref(shortcuts_);
+}
+
 void MenuBinding::on_activate(GSimpleAction* /*action*/, GVariant* /*parameter*/, gpointer data) {
   auto* slot = static_cast<Slot*>(data);
   MenuBinding* self = slot->binding;
@@ -173,19 +184,20 @@ Status MenuBinding::bind_model(GMenu* root, std::vector<MenuItem> items, const s
     g_object_unref(action);
     action_names_.push_back(name);
   }
+  // Not the application's accelerators: GTK runs those before the focused web view sees the
+  // key, so a page could never have its own undo or keep Ctrl+W.
   for (const auto& [action, accel] : accels) {
-    const char* accel_list[] = {accel.c_str(), nullptr};
-    gtk_application_set_accels_for_action(app_, action.c_str(), accel_list);
+    GtkShortcut* shortcut =
+        gtk_shortcut_new(gtk_shortcut_trigger_parse_string(accel.c_str()), gtk_named_action_new(action.c_str()));
+    g_list_store_append(shortcuts_, shortcut);
+    g_object_unref(shortcut);
   }
   return {};
 }
 
 void MenuBinding::clear() {
-  for (const std::string& name : action_names_) {
-    const char* none[] = {nullptr};
-    gtk_application_set_accels_for_action(app_, ("app." + name).c_str(), none);
-    g_action_map_remove_action(G_ACTION_MAP(app_), name.c_str());
-  }
+  g_list_store_remove_all(shortcuts_);
+  for (const std::string& name : action_names_) g_action_map_remove_action(G_ACTION_MAP(app_), name.c_str());
   action_names_.clear();
   items_.clear();
   if (model_ != nullptr) g_object_unref(model_);

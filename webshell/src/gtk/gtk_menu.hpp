@@ -11,7 +11,8 @@
 namespace webshell::gtk {
 
 // The application menu as GTK sees it: a menu model for the menu buttons, one application
-// action per item and the accelerators, all under the "app." prefix.
+// action per item under the "app." prefix, and the accelerators as shortcuts for windows to
+// run once their page has left a key alone.
 class MenuBinding {
  public:
   // Called for every activation, with the item.
@@ -19,9 +20,8 @@ class MenuBinding {
 
   // `prefix` names the actions ("menu" gives "app.menu-0", ...): bindings side by side
   // need different ones.
-  MenuBinding(GtkApplication* app, std::string prefix, Activate activate)
-      : app_(app), prefix_(std::move(prefix)), activate_(std::move(activate)) {}
-  ~MenuBinding() { clear(); }
+  MenuBinding(GtkApplication* app, std::string prefix, Activate activate);
+  ~MenuBinding();
   MenuBinding(const MenuBinding&) = delete;
   MenuBinding& operator=(const MenuBinding&) = delete;
 
@@ -32,6 +32,8 @@ class MenuBinding {
   Status bind_items(const std::vector<MenuItem>& items, const std::string& app_name);
 
   GMenuModel* model() const { return model_; }
+  // The accelerators of the bound menu (GtkShortcut items); the list follows later binds.
+  GListModel* shortcuts() const { return G_LIST_MODEL(shortcuts_); }
 
  private:
   static void on_activate(GSimpleAction* action, GVariant* parameter, gpointer data);
@@ -45,6 +47,7 @@ class MenuBinding {
   GMenuModel* model_ = nullptr;
   std::vector<MenuItem> items_;  // indexed by action number
   std::vector<std::string> action_names_;
+  GListStore* shortcuts_;
 };
 
 // The GTK accelerator string ("<Control>comma") of an accelerator, or empty when GTK has no

@@ -1,0 +1,157 @@
+// A page whose web process dies or hangs comes back: reloaded at once after a crash, behind a
+// dialog after repeated crashes or a hang.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/http_recorder.hpp"
+#include "support/shell_process.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using orvantis::testing::eventually;
+using orvantis::testing::HttpRecorder;
+using orvantis::testing::RecordedRequest;
+using orvantis::testing::report_data;
+using orvantis::testing::report_kind;
+using orvantis::testing::send_keys;
+using orvantis::testing::ShellProcess;
+
+// Reports each load with the answer of a bridge call. The key "l" makes its script loop
+// forever; "b" keeps it busy for 20 seconds.
+constexpr const char* TEST_PAGE = R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>recovery</title></head><body>
+<textarea id="field"></textarea>
+<script>
+const report = (kind, data) =>
+  fetch('/report?kind=' + kind + '&data=' + encodeURIComponent(JSON.stringify(data ?? null)), {cache: 'no-store'});
+addEventListener('keydown', (e) => {
+  if (e.key === 'l') for (;;) {}
+  if (e.key === 'b') { const end = Date.now() + 20000; while (Date.now() < end) {} report('idle'); }
+});
+document.getElementById('field').focus();
+window.__WEBSHELL__.invoke('plugin:os|platform').then(
+  (platform) => report('load', {platform, href: location.href}),
+  (error) => report('load', {error: String(error)}));
+</script></body></html>
+)html";
+
+constexpr const char* STOPPED_TITLE = "^The page stopped$";
+constexpr const char* HUNG_TITLE = "^The page is not responding$";
+
+class RecoveryE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shell.emplace(std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", "http://localhost:3000/work?x=1"}});
+    ASSERT_TRUE(wait_load()) << shell->stderr_text();
+    window = orvantis::testing::wait_for_visible_window(10s);
+    ASSERT_TRUE(window);
+  }
+
+  std::size_t loads() const {
+    std::size_t n = 0;
+    for (const auto& r : server.requests()) n += report_kind(r) == "load" ? 1u : 0u;
+    return n;
+  }
+
+  // The next load report after the ones seen so far, checked: the bridge answered it.
+  ::testing::AssertionResult wait_load(std::chrono::milliseconds timeout = 30s) {
+    const std::size_t seen = loads();
+    std::optional<RecordedRequest> r;
+    eventually(
+        [&] {
+          std::size_t n = 0;
+          for (const auto& req : server.requests())
+            if (report_kind(req) == "load" && n++ == seen) r = req;
+          return r.has_value();
+        },
+        timeout);
+    if (!r) return ::testing::AssertionFailure() << "no load report";
+    json data = report_data(*r);
+    if (data != json{{"platform", "linux"}, {"href", "http://localhost:3000/work?x=1"}})
+      return ::testing::AssertionFailure() << "the page loaded without a working bridge: " << data;
+    return ::testing::AssertionSuccess();
+  }
+
+  void kill_web_process() {
+    std::vector<pid_t> web = orvantis::testing::descendants_running(shell->pid(), "WebKitWebProcess");
+    ASSERT_FALSE(web.empty()) << "no web process under the shell";
+    for (pid_t pid : web) ::kill(pid, SIGKILL);
+  }
+
+  // Types `key` to start the page's script, then keeps giving the page input (the engine
+  // notices a hang when the page does not take it) until the hang dialog is up.
+  std::optional<std::string> hang_dialog_after(const std::string& key, std::chrono::seconds timeout) {
+    if (!send_keys(*window, key)) return std::nullopt;
+    std::optional<std::string> dialog;
+    eventually(
+        [&] {
+          (void)send_keys(*window, "x");
+          return (dialog = orvantis::testing::wait_for_window_titled(HUNG_TITLE, 1s)).has_value();
+        },
+        timeout);
+    return dialog;
+  }
+
+  static void screenshot(const std::string& name) {
+    std::filesystem::create_directories(VELQ_SCREENSHOT_DIR);
+    std::string command = std::string("timeout 15 import -window root ") + VELQ_SCREENSHOT_DIR + "/" + name;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  }
+
+  HttpRecorder server{3000, TEST_PAGE};
+  std::optional<ShellProcess> shell;
+  std::optional<std::string> window;
+};
+
+TEST_F(RecoveryE2E, AKilledPageLoadsAgainAtItsAddressWithAWorkingBridge) {
+  kill_web_process();
+  EXPECT_TRUE(wait_load()) << shell->stderr_text();
+  EXPECT_FALSE(orvantis::testing::wait_for_window_titled(STOPPED_TITLE, 1s));
+  EXPECT_TRUE(shell->running());
+}
+
+TEST_F(RecoveryE2E, AThirdCrashWithinAMinuteStopsReloadingAndAsksTheUser) {
+  for (int round = 0; round < 2; ++round) {
+    kill_web_process();
+    ASSERT_TRUE(wait_load()) << "round " << round << ": " << shell->stderr_text();
+  }
+  kill_web_process();
+  auto dialog = orvantis::testing::wait_for_window_titled(STOPPED_TITLE, 15s);
+  ASSERT_TRUE(dialog) << "no dialog after the third crash";
+  EXPECT_FALSE(wait_load(2s)) << "the page was reloaded a third time by itself";
+  std::this_thread::sleep_for(500ms);  // drawn
+  screenshot("page-stopped.png");
+
+  ASSERT_TRUE(send_keys(*dialog, "alt+r"));
+  EXPECT_TRUE(wait_load()) << shell->stderr_text();
+  EXPECT_TRUE(eventually([] { return !orvantis::testing::wait_for_window_titled(STOPPED_TITLE, 0s); }, 5s));
+}
+
+TEST_F(RecoveryE2E, AHungPageOffersWaitOrReloadAndReloadBringsItBack) {
+  auto dialog = hang_dialog_after("l", 40s);
+  ASSERT_TRUE(dialog) << "no dialog for the hung page";
+  std::this_thread::sleep_for(500ms);  // drawn
+  screenshot("page-not-responding.png");
+
+  ASSERT_TRUE(send_keys(*dialog, "alt+r"));
+  EXPECT_TRUE(wait_load()) << shell->stderr_text();
+  EXPECT_TRUE(eventually([] { return !orvantis::testing::wait_for_window_titled(HUNG_TITLE, 0s); }, 5s));
+}
+
+TEST_F(RecoveryE2E, TheHangDialogGoesByItselfWhenThePageAnswersAgain) {
+  ASSERT_TRUE(hang_dialog_after("b", 18s)) << "no dialog for the busy page";
+  ASSERT_TRUE(server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "idle"; }, 30s));
+  EXPECT_TRUE(eventually([] { return !orvantis::testing::wait_for_window_titled(HUNG_TITLE, 0s); }, 10s))
+      << "the dialog stayed after the page answered";
+  EXPECT_EQ(loads(), 1u) << "the page was reloaded though nobody asked";
+}
+
+}  // namespace
