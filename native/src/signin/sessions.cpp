@@ -122,7 +122,13 @@ void SignInSessions::start(std::shared_ptr<const webshell::EventSink> app, std::
   {
     std::lock_guard lock(mutex_);
     sessions_.push_back(std::move(session));
+    // Another thread may have started one meanwhile.
+    while (sessions_.size() > limit_) {
+      stopped.push_back(std::move(sessions_.front()));
+      sessions_.pop_front();
+    }
   }
+  stopped.clear();
   send(*app, "desktop-auth-started",
        {{"challenge", challenge},
         {"port", port},
