@@ -52,7 +52,7 @@ struct Session {
     if (!listener) throw std::runtime_error("no loopback listener");
     port = orvantis::signin::local_port(listener.get());
     thread = std::thread(orvantis::signin::auth_callback_loop, recorder->handle(), STATE, std::move(listener),
-                         orvantis::signin::ExchangeLimits{});
+                         orvantis::signin::ExchangeLimits{}, /*stop=*/-1);
   }
 };
 

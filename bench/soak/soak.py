@@ -4,8 +4,10 @@
 Serves page.html on http://localhost:3000 (an origin the shell grants commands to), starts
 the shell given on the command line, and measures it at the page's marks: after a warm-up
 round, after 1,000 sign-in sessions, 100,000 bridge calls, 10,000 events each way and 1,000
-open/close cycles of page resources, and after 1,000 more sessions left open. Run it on a
-display with port 3000 to itself (bench/soak/soak.sh does both).
+open/close cycles of page resources, after 1,000 more sessions left open, and after what a
+hostile page does: 10,000 more sign-in starts and 10,000 each of image, menu item and tray
+creations that it never closes (a status area of the tests' own takes the tray icons). Run
+it on a display with a private session bus and port 3000 to itself (bench/soak/soak.sh).
 """
 import http.server
 import json
@@ -101,6 +103,11 @@ def main():
     runtime_dir = tempfile.mkdtemp(prefix="velq-soak-")  # mode 0700: no hand-over to other copies
     env = dict(os.environ, VELQ_DESKTOP_URL="http://localhost:3000/", GSK_RENDERER="cairo",
                WEBKIT_DISABLE_DMABUF_RENDERER="1", XDG_RUNTIME_DIR=runtime_dir)
+    # A status area on the run's private session bus, so that tray icons are shown for real.
+    # The system's own Python, which has the GLib bindings the watcher needs.
+    watcher = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "../../native/tests/support/status_watcher.py"),
+                                os.path.join(runtime_dir, "status-area.log")], stdout=subprocess.DEVNULL)
+    time.sleep(1)
     process = subprocess.Popen([shell], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     Handler.pid = process.pid
     try:
@@ -114,6 +121,8 @@ def main():
             process.kill()
             process.wait()
         server.shutdown()
+        watcher.terminate()
+        watcher.wait()
         shutil.rmtree(runtime_dir)
     if "error" in Handler.outcome:
         raise SystemExit(f"soak page: {Handler.outcome['error']}")
@@ -133,9 +142,22 @@ def main():
         print(f"  descriptors that changed: {fd_growth(warm, end)}")
     o = growth(end, open_)
     failed = Handler.details["open"]["failed"]
-    print(f"1,000 sign-in sessions left open ({failed} could not open a socket):")
+    print(f"1,000 sign-in sessions left open ({failed} could not open a socket), the oldest closed past the bound:")
     print(f"  cost             RSS {o['rss_kib']:+8} KiB  PSS {o['pss_kib']:+8} KiB  "
           f"threads {o['threads']:+4}  fds {o['fds']:+4}")
+    flood, hostile = Handler.marks["flood"], Handler.marks["hostile"]
+    made = Handler.details["hostile"]
+    print("a hostile page, after the sessions above:")
+    print(f"  10,000 more sign-in starts ({Handler.details['flood']['failed']} failed):  "
+          f"threads {flood['threads']:4}  fds {flood['fds']:4}  ({flood['threads'] - open_['threads']:+} "
+          f"threads, {flood['fds'] - open_['fds']:+} fds)")
+    print(f"  10,000 each of image, menu item and tray creations, none closed:  threads {hostile['threads']:4}  "
+          f"fds {hostile['fds']:4}  RSS {hostile['rss_kib']} KiB")
+    print(f"    made {made['image']} images, {made['menu']} menu items, {made['tray']} tray icons; refused:")
+    for reason, count in sorted(made["refused"].items()):
+        print(f"      {count:6} x {reason}")
+    if hostile["fds"] != open_["fds"]:
+        print(f"  descriptors that changed since the sessions above: {fd_growth(open_, hostile)}")
 
 
 if __name__ == "__main__":

@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <set>
+#include <thread>
+
 #include "support/bus_service.hpp"
 #include "support/http_recorder.hpp"
 #include "support/shell_process.hpp"
@@ -99,6 +102,57 @@ TEST_F(TrayE2E, ThePageShowsAnIconInTheStatusAreaHearsItsClickAndTakesItAway) {
   ASSERT_TRUE(status);
   EXPECT_EQ((*status)["status"], "Passive");
   for (const json& line : status_area.log()) EXPECT_FALSE(line.contains("error")) << line.dump();
+  EXPECT_TRUE(shell.running());
+}
+
+// Makes three tray icons, then goes to another address; the page there makes none.
+constexpr const char* LEAVING_PAGE = R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>leaving</title></head><body>
+<script>
+function report(kind, data) {
+  return fetch('/report?kind=' + kind + '&data=' + encodeURIComponent(JSON.stringify(data)), {cache: 'no-store'});
+}
+addEventListener('load', async () => {
+  if (location.search === '?away') return report('arrived', location.href);
+  const made = [];
+  try {
+    for (const id of ['a', 'b', 'c']) made.push(await window.webshell.tray.new({id, title: id}));
+  } catch (e) {
+    made.push(String(e));
+  }
+  await report('made', made);
+  location.href = '/elsewhere?away';
+});
+</script></body></html>
+)html";
+
+TEST(TrayNavigationE2E, TheIconsOfAPageLeaveTheStatusAreaWhenItNavigatesAway) {
+  HttpRecorder server{3000, LEAVING_PAGE};
+  BusService status_area("status_watcher.py");
+  ASSERT_TRUE(status_area.ready()) << "the status area did not come up";
+  ShellProcess shell(std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", "http://localhost:3000/trays"}});
+
+  auto made = server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "made"; }, 30s);
+  ASSERT_TRUE(made) << shell.stderr_text();
+  ASSERT_EQ(report_data(*made).size(), 3u) << report_data(*made).dump();
+  ASSERT_TRUE(server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "arrived"; }, 30s));
+
+  // Every icon the first page made registered, and every one has left since.
+  std::set<std::string> registered;
+  std::set<std::string> gone;
+  const auto deadline = std::chrono::steady_clock::now() + 15s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    registered.clear();
+    gone.clear();
+    for (const json& line : status_area.log()) {
+      if (line.contains("registered")) registered.insert(line["registered"].get<std::string>());
+      if (line.contains("gone")) gone.insert(line["gone"].get<std::string>());
+    }
+    if (registered.size() == 3 && gone == registered) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_EQ(registered.size(), 3u) << json(status_area.log()).dump();
+  EXPECT_EQ(gone, registered) << json(status_area.log()).dump();
   EXPECT_TRUE(shell.running());
 }
 

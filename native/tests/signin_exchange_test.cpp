@@ -29,7 +29,8 @@ class LoopSession {
     if (!listener) throw std::runtime_error("no loopback listener");
     port = orvantis::signin::local_port(listener.get());
     thread_ = std::thread(orvantis::signin::auth_callback_loop, recorder->handle(), STATE,
-                          std::move(listener), limits);
+                          std::move(listener), limits,
+                          /*stop=*/-1);
   }
   ~LoopSession() {
     if (!ended_) ask(port, "GET /?code=end&state=" + STATE + " HTTP/1.1\r\n\r\n");
@@ -196,7 +197,7 @@ TEST(CallbackExchange, FailingAcceptPausesInsteadOfSpinningAndRecovers) {
   ASSERT_TRUE(same_socket);
   auto recorder = std::make_shared<Recorder>();
   std::thread loop(orvantis::signin::auth_callback_loop, recorder->handle(), STATE, std::move(listener),
-                   ExchangeLimits{});
+                   ExchangeLimits{}, /*stop=*/-1);
 
   // Shutting a listening socket down stops it listening: every accept, the one waiting
   // now included, fails with EINVAL until it listens again.

@@ -74,7 +74,7 @@ TEST(CallbackFlood, ValidCallbackCompletesWithinTheBoundDespiteSlowClientsAndBad
   const std::uint16_t port = orvantis::signin::local_port(listener.get());
   auto recorder = std::make_shared<Recorder>();
   std::thread loop(orvantis::signin::auth_callback_loop, recorder->handle(), STATE, std::move(listener),
-                   limits);
+                   limits, /*stop=*/-1);
 
   // Slow clients: half have begun a request line and stalled, half never say anything.
   std::vector<Client> slow;

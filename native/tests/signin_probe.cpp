@@ -14,7 +14,7 @@
 #include <mutex>
 #include <string>
 
-#include "signin/session_start.hpp"
+#include "signin/sessions.hpp"
 
 namespace {
 
@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
   // The session lets go of its handle when its thread ends, or at once if none started.
   std::shared_ptr<const webshell::EventSink> handle(sink.get(),
                                                     [sink](const webshell::EventSink*) { wake('e'); });
-  orvantis::signin::start_auth_listener(std::move(handle), argc == 2 ? argv[1] : "");
+  orvantis::signin::SignInSessions sessions(1);
+  sessions.start(std::move(handle), argc == 2 ? argv[1] : "");
 
   char why = 0;
   while (read(wake_pipe[0], &why, 1) < 0 && errno == EINTR) {

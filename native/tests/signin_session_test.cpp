@@ -1,17 +1,18 @@
-// Whole sign-in sessions as the page starts them: the detached listener thread is watched
-// through the handle it holds, which it lets go when it ends.
+// Whole sign-in sessions as the page starts them: each session's thread is watched through
+// the handle it holds, which it lets go when it ends.
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "signin/challenge.hpp"
 #include "signin/loopback_page.hpp"
-#include "signin/session_start.hpp"
+#include "signin/sessions.hpp"
 #include "signin_test_support.hpp"
 
 namespace {
 
 using namespace signin_test;
-using orvantis::signin::on_desktop_auth_start;
-using orvantis::signin::start_auth_listener;
+using orvantis::signin::SignInSessions;
 
 struct Started {
   std::uint16_t port;
@@ -40,8 +41,9 @@ void complete(const Started& session, Recorder& recorder) {
 }
 
 TEST(SignInSession, StartedEventDescribesTheListeningSession) {
+  SignInSessions sessions;
   auto recorder = std::make_shared<Recorder>();
-  start_auth_listener(recorder->handle(), "req-1");
+  sessions.start(recorder->handle(), "req-1");
   auto payload = recorder->wait_for("desktop-auth-started");
   ASSERT_TRUE(payload);
   const Started session = started_session(*payload);
@@ -61,8 +63,9 @@ TEST(SignInSession, StartedEventDescribesTheListeningSession) {
 TEST(SignInSession, EachStartOpensItsOwnSession) {
   auto first = std::make_shared<Recorder>();
   auto second = std::make_shared<Recorder>();
-  start_auth_listener(first->handle(), "a");
-  start_auth_listener(second->handle(), "b");
+  SignInSessions sessions;
+  sessions.start(first->handle(), "a");
+  sessions.start(second->handle(), "b");
   auto a = first->wait_for("desktop-auth-started");
   auto b = second->wait_for("desktop-auth-started");
   ASSERT_TRUE(a && b);
@@ -99,9 +102,10 @@ TEST(SignInSession, RequestIdComesFromAStringMemberOrIsEmpty) {
       {R"({"requestId":"r-42"} trailing)", ""},
       {"", ""},
   };
+  SignInSessions sessions;
   for (const Case& c : cases) {
     auto recorder = std::make_shared<Recorder>();
-    on_desktop_auth_start(recorder->handle(), c.payload);
+    sessions.on_desktop_auth_start(recorder->handle(), c.payload);
     auto payload = recorder->wait_for("desktop-auth-started");
     ASSERT_TRUE(payload) << c.payload;
     EXPECT_EQ(payload->size(), 5u) << c.payload;
@@ -111,13 +115,98 @@ TEST(SignInSession, RequestIdComesFromAStringMemberOrIsEmpty) {
 }
 
 TEST(SignInSession, SocketThatCannotBeOpenedIsReportedAsBindFailed) {
+  SignInSessions sessions;
   auto recorder = std::make_shared<Recorder>();
-  start_auth_listener(recorder->handle(), "r-7", [] { return webshell::UniqueFd(); });
+  sessions.start(recorder->handle(), "r-7", [] { return webshell::UniqueFd(); });
   EXPECT_TRUE(recorder->wait_released()) << "no thread holds the handle";
   const auto events = recorder->events();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].first, "desktop-auth-started");
   EXPECT_EQ(events[0].second.dump(), R"({"error":"bind_failed","requestId":"r-7"})");
+}
+
+// Sessions past the bound: the oldest are closed, on real sockets, and the process holds no
+// more descriptors or threads than it did with the bound reached.
+TEST(SignInSessionBound, StartsPastTheBoundCloseTheOldestAndKeepTheProcessFlat) {
+  constexpr std::size_t BOUND = 4;
+  const std::size_t threads_before = running_threads();
+  const std::size_t descriptors_before = open_descriptors();
+  std::vector<std::shared_ptr<Recorder>> recorders;
+  std::vector<std::uint16_t> ports;
+  {
+    SignInSessions sessions(BOUND);
+    auto start = [&] {
+      recorders.push_back(std::make_shared<Recorder>());
+      sessions.start(recorders.back()->handle(), "r");
+      auto payload = recorders.back()->wait_for("desktop-auth-started");
+      ASSERT_TRUE(payload && payload->contains("port"));
+      ports.push_back(payload->at("port").get<std::uint16_t>());
+    };
+    for (std::size_t i = 0; i < BOUND; ++i) start();
+    const std::size_t threads_full = running_threads();
+    const std::size_t descriptors_full = open_descriptors();
+    EXPECT_EQ(threads_full, threads_before + BOUND);
+    EXPECT_EQ(descriptors_full, descriptors_before + 2 * BOUND) << "a listener and a stop descriptor each";
+
+    for (std::size_t i = 0; i < 50 * BOUND; ++i) start();
+    EXPECT_EQ(sessions.open_count(), BOUND);
+    EXPECT_EQ(running_threads(), threads_full);
+    EXPECT_EQ(open_descriptors(), descriptors_full);
+
+    const std::set<std::uint16_t> live(ports.end() - BOUND, ports.end());
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+      if (i + BOUND >= ports.size()) {
+        EXPECT_TRUE(connected(ports[i])) << "a newest session answers";
+      } else {
+        // The system may give a closed session's port to a newer one.
+        if (!live.contains(ports[i])) {
+          EXPECT_TRUE(refused(ports[i])) << "an oldest session refuses";
+        }
+        EXPECT_TRUE(recorders[i]->wait_released()) << "its thread has ended";
+      }
+    }
+    // Only the "started" events: a closed session tells the page nothing.
+    for (const auto& recorder : recorders) EXPECT_EQ(recorder->events().size(), 1u);
+  }
+  // Dropping the owner ends every session and joins its thread.
+  for (const auto& recorder : recorders) EXPECT_TRUE(recorder->wait_released());
+  EXPECT_EQ(running_threads(), threads_before);
+  EXPECT_EQ(open_descriptors(), descriptors_before);
+}
+
+TEST(SignInSessionBound, ClosingASessionEndsItAtOnceWhatEverItsClientsAreDoing) {
+  SignInSessions sessions(1);
+  auto oldest = std::make_shared<Recorder>();
+  sessions.start(oldest->handle(), "old");
+  auto payload = oldest->wait_for("desktop-auth-started");
+  ASSERT_TRUE(payload);
+  // A client in the middle of a request: the session would wait for it for seconds.
+  auto client = connected(payload->at("port").get<std::uint16_t>());
+  ASSERT_TRUE(client);
+  client->send("GET /?code=");
+
+  const auto before = std::chrono::steady_clock::now();
+  sessions.start(std::make_shared<Recorder>()->handle(), "new");
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 1s) << "the old session stopped promptly";
+  EXPECT_TRUE(oldest->wait_released());
+  EXPECT_EQ(client->receive_all(), "") << "its connection was closed, not answered";
+}
+
+TEST(SignInSessionBound, ACompletedSessionFreesItsPlace) {
+  SignInSessions sessions(2);
+  auto first = std::make_shared<Recorder>();
+  auto second = std::make_shared<Recorder>();
+  sessions.start(first->handle(), "a");
+  sessions.start(second->handle(), "b");
+  auto a = first->wait_for("desktop-auth-started");
+  auto b = second->wait_for("desktop-auth-started");
+  ASSERT_TRUE(a && b);
+  complete(started_session(*a), *first);
+  EXPECT_EQ(sessions.open_count(), 1u);
+  // A third start has room without closing the second.
+  sessions.start(std::make_shared<Recorder>()->handle(), "c");
+  EXPECT_TRUE(connected(started_session(*b).port));
+  EXPECT_EQ(sessions.open_count(), 2u);
 }
 
 }  // namespace

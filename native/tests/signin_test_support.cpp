@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <stdexcept>
 
 #include "signin/http_response.hpp"
@@ -131,6 +132,25 @@ bool is_lower_hex64(std::string_view text) {
 
 std::string response_with(const std::string& body) {
   return orvantis::signin::http_response(body);
+}
+
+namespace {
+
+std::size_t entries_in(const char* folder) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+  return count;
+}
+
+}  // namespace
+
+// The listing itself holds one descriptor while it counts; it is the same on every call.
+std::size_t open_descriptors() {
+  return entries_in("/proc/self/fd");
+}
+
+std::size_t running_threads() {
+  return entries_in("/proc/self/task");
 }
 
 }  // namespace signin_test

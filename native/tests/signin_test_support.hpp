@@ -84,4 +84,9 @@ bool is_lower_hex64(std::string_view text);
 // The exact answer of the loopback listener with this body.
 std::string response_with(const std::string& body);
 
+// What this process holds open now: its file descriptors (/proc/self/fd) and its threads
+// (/proc/self/task).
+std::size_t open_descriptors();
+std::size_t running_threads();
+
 }  // namespace signin_test

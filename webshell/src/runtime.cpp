@@ -155,7 +155,22 @@ Status Runtime::bridge_document(const std::shared_ptr<NativeWindow>& window, std
   } catch (const std::invalid_argument& e) {
     return Error{e.what()};
   }
+  document_shown(window->label(), parse_bridge_document(message).token);
   return {};
+}
+
+void Runtime::document_shown(std::string_view webview, std::string token) {
+  auto it = shown_documents_.find(webview);
+  if (it != shown_documents_.end() && it->second == token) return;  // the same document, reported again
+  if (it != shown_documents_.end()) {
+    const std::string gone = std::move(it->second);
+    shown_documents_.erase(it);
+    // Listeners are kept per web view until its next document listens: the old document's
+    // must not hear anything meanwhile.
+    bridge_.listeners().forget(webview);
+    resources_.close_owned_by(gone);
+  }
+  if (!token.empty()) shown_documents_.emplace(std::string(webview), std::move(token));
 }
 
 void Runtime::bridge_message(const std::shared_ptr<NativeWindow>& window, std::string message,
@@ -244,6 +259,7 @@ void Runtime::window_event(const std::shared_ptr<NativeWindow>& native, const Wi
         windows_.erase(it);
     }
     bridge_.close_documents(native->label());
+    document_shown(native->label(), "");
   }
 }
 

@@ -88,6 +88,9 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   Status install_menu(const Menu& menu);
   void deliver_to_pages(std::string_view event, const nlohmann::json& payload,
                         std::optional<std::string_view> target);
+  // The web view shows the document `token` now, or none when it is empty: whatever the
+  // document before made (its objects, tray icons among them, and its listeners) goes.
+  void document_shown(std::string_view webview, std::string token);
 
   const AppContext context_;
   std::unique_ptr<Backend> backend_;
@@ -101,6 +104,7 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   ResourceTable resources_;  // main thread only
   PageMenus page_menus_;     // main thread only
   PageTrays page_trays_;     // main thread only
+  std::map<std::string, std::string, std::less<>> shown_documents_;  // tokens by web view; main thread only
   std::vector<std::string> page_scripts_;
   std::mutex windows_mutex_;
   std::map<std::string, std::shared_ptr<NativeWindow>, std::less<>> windows_;

@@ -31,6 +31,9 @@ constexpr std::size_t MAX_OPEN_CONNECTIONS = 128;
 
 using Clock = std::chrono::steady_clock;
 
+// Where the connections start among the descriptors polled: after the listener and the stop.
+constexpr std::size_t FIRST_CONNECTION = 2;
+
 // One accepted connection: first its request is read, then its answer written, each
 // within request_wait.
 struct Connection {
@@ -124,7 +127,7 @@ int poll_timeout(const std::vector<Connection>& open, std::optional<Clock::time_
 }  // namespace
 
 void auth_callback_loop(std::shared_ptr<const webshell::EventSink> app, std::string expected_state,
-                        webshell::UniqueFd listener, ExchangeLimits limits) {
+                        webshell::UniqueFd listener, ExchangeLimits limits, int stop) {
   const std::string ignored = http_response(ignored_page());
   set_nonblocking(listener.get(), true);
   std::vector<Connection> open;
@@ -134,7 +137,7 @@ void auth_callback_loop(std::shared_ptr<const webshell::EventSink> app, std::str
   while (true) {
     const bool room = open.size() < MAX_OPEN_CONNECTIONS;
     const bool accepting = room && Clock::now() >= accept_paused_until;
-    watched.assign(1, pollfd{accepting ? listener.get() : -1, POLLIN, 0});
+    watched.assign({pollfd{accepting ? listener.get() : -1, POLLIN, 0}, pollfd{stop, POLLIN, 0}});
     for (const Connection& connection : open)
       watched.push_back(
           {connection.fd.get(), static_cast<short>(connection.answer.empty() ? POLLIN : POLLOUT), 0});
@@ -142,10 +145,12 @@ void auth_callback_loop(std::shared_ptr<const webshell::EventSink> app, std::str
         ::poll(watched.data(), watched.size(),
                poll_timeout(open, room && !accepting ? std::optional(accept_paused_until) : std::nullopt));
     if (ready < 0 && errno != EINTR) std::this_thread::sleep_for(limits.accept_pause);
+    // Stopped: every socket closes as this returns, so the port refuses at once.
+    if (ready > 0 && watched[1].revents != 0) return;
 
     for (std::size_t i = 0; i < open.size(); ++i) {
       Connection& connection = open[i];
-      const bool active = ready > 0 && watched[i + 1].revents != 0;
+      const bool active = ready > 0 && watched[i + FIRST_CONNECTION].revents != 0;
       if (connection.answer.empty()) {
         const bool whole = active && read_arrived(connection);
         // Past the deadline, what has arrived is the whole request (a silent client gets

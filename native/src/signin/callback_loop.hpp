@@ -27,8 +27,10 @@ struct ExchangeLimits {
 // clients cannot queue the browser behind them. Once the code is sent, whoever else is
 // still connected gets the "Ignored." page (as far as the socket takes it at once), every
 // socket is closed and the call returns, so later connections are refused.
-// Owns all it is given; meant to be a detached thread's whole work. No cancel, no expiry.
+// It also returns as soon as `stop` (a descriptor it polls, not owns; -1 for none) becomes
+// readable, closing every socket, so that its owner can end the session at any time and
+// join the thread promptly. Owns all else it is given; meant to be a thread's whole work.
 void auth_callback_loop(std::shared_ptr<const webshell::EventSink> app, std::string expected_state,
-                        webshell::UniqueFd listener, ExchangeLimits limits = {});
+                        webshell::UniqueFd listener, ExchangeLimits limits, int stop);
 
 }  // namespace orvantis::signin

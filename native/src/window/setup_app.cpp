@@ -4,7 +4,7 @@
 
 #include "app_menu.hpp"
 #include "main_window.hpp"
-#include "signin/session_start.hpp"
+#include "signin/sessions.hpp"
 #include "start_url.hpp"
 #include "webshell/title_bar.hpp"
 
@@ -21,9 +21,12 @@ webshell::Status setup_app(const webshell::AppHandle& app) {
   if (webshell::Status menu = build_app_menu(app); !menu.ok()) return menu;
 
   // Sign-in requests from the page, whichever target they were sent to. The subscription
-  // keeps its own handle for the life of the application; each session gets a copy.
-  app.listen("desktop-auth-start", [app](const nlohmann::json& payload) {
-    signin::on_desktop_auth_start(std::make_shared<webshell::AppHandle>(app), payload.dump());
+  // keeps its own handle and the sessions for the life of the application; each session
+  // gets a copy of the handle. When the application ends it lets go of its listeners, and
+  // with them the sessions, whose threads are stopped and joined then.
+  auto sessions = std::make_shared<signin::SignInSessions>();
+  app.listen("desktop-auth-start", [app, sessions](const nlohmann::json& payload) {
+    sessions->on_desktop_auth_start(std::make_shared<webshell::AppHandle>(app), payload.dump());
   });
   return {};
 }

@@ -41,10 +41,10 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
   return bytes;
 }
 
-ResourceId add_decoded(ResourceTable& resources, const std::vector<std::uint8_t>& bytes) {
+ResourceId add_decoded(ResourceTable& resources, const std::vector<std::uint8_t>& bytes, const Invocation& inv) {
   Result<Image> image = platform::decode_image(bytes);
   if (!image.ok()) throw std::runtime_error(image.error().message);
-  return resources.add(std::make_shared<PageImage>(std::move(image).value()));
+  return resources.add(std::make_shared<PageImage>(std::move(image).value()), inv.caller.token);
 }
 
 }  // namespace
@@ -56,13 +56,13 @@ void add_image_commands(CommandRegistry& commands, ResourceTable& resources) {
                 bytes_arg(inv.args, "rgba")};
     if (image.rgba.size() != std::size_t{image.width} * image.height * 4)
       throw std::invalid_argument("the argument \"rgba\" must hold width * height * 4 bytes");
-    reply.resolve(resources.add(std::make_shared<PageImage>(std::move(image))));
+    reply.resolve(resources.add(std::make_shared<PageImage>(std::move(image)), inv.caller.token));
   });
   commands.add("plugin:image|from_bytes", [&resources](const Invocation& inv, Reply reply) {
-    reply.resolve(add_decoded(resources, bytes_arg(inv.args, "bytes")));
+    reply.resolve(add_decoded(resources, bytes_arg(inv.args, "bytes"), inv));
   });
   commands.add("plugin:image|from_path", [&resources](const Invocation& inv, Reply reply) {
-    reply.resolve(add_decoded(resources, read_file(string_arg(inv.args, "path"))));
+    reply.resolve(add_decoded(resources, read_file(string_arg(inv.args, "path")), inv));
   });
   commands.add("plugin:image|rgba", [&resources](const Invocation& inv, Reply reply) {
     reply.resolve(resources.get<PageImage>(rid_arg(inv.args, "rid"), "an image")->image.rgba);

@@ -72,14 +72,14 @@ std::shared_ptr<PageMenuEntry> PageMenus::container(const json& args) const {
   return found;
 }
 
-json PageMenus::describe(const std::shared_ptr<PageMenuEntry>& entry) {
-  if (entry->rid == 0 || !resources_.names(entry->rid, entry.get())) entry->rid = resources_.add(entry);
+json PageMenus::describe(const std::shared_ptr<PageMenuEntry>& entry, const std::string& owner) {
+  if (entry->rid == 0 || !resources_.names(entry->rid, entry.get())) entry->rid = resources_.add(entry, owner);
   return {{"rid", entry->rid}, {"kind", kind_name(entry->kind)}, {"id", entry->id}};
 }
 
 // {"kind", "options": {"id", "text", "enabled", "checked", "accelerator", "icon" (an image
 // id), "item" (for Predefined), "items" (ids, for Menu and Submenu)}} -> [rid, id]
-json PageMenus::create(const json& args) {
+json PageMenus::create(const json& args, const std::string& owner) {
   const std::string kind_text = string_arg(args, "kind");
   std::optional<Kind> kind = kind_from_name(kind_text);
   if (!kind) throw std::invalid_argument("there is no menu kind \"" + kind_text + "\"");
@@ -113,13 +113,13 @@ json PageMenus::create(const json& args) {
     }
   }
   made->items = std::move(items);
-  made->rid = resources_.add(made);
+  made->rid = resources_.add(made, owner);
   made->id = optional_string(options, "id").value_or("");
   if (made->id.empty()) made->id = "page-menu-" + std::to_string(made->rid);
   return json::array({made->rid, made->id});
 }
 
-json PageMenus::create_default(const AppHandle& app) {
+json PageMenus::create_default(const AppHandle& app, const std::string& owner) {
   auto make = [](Kind kind, std::string text, std::vector<std::optional<MenuRole>> roles) {
     auto sub = std::make_shared<PageMenuEntry>();
     sub->kind = kind;
@@ -144,7 +144,7 @@ json PageMenus::create_default(const AppHandle& app) {
       make(Kind::submenu, "Window", {MenuRole::minimize, MenuRole::close_window}),
   };
   for (auto& sub : menu->items) sub->id = "page-menu-" + sub->text;
-  menu->rid = resources_.add(menu);
+  menu->rid = resources_.add(menu, owner);
   menu->id = "page-menu-" + std::to_string(menu->rid);
   return json::array({menu->rid, menu->id});
 }
@@ -202,9 +202,9 @@ void PageMenus::add_commands(CommandRegistry& commands) {
     commands.add(std::string("plugin:menu|") + operation, std::move(command));
   };
 
-  add("new", [this](const Invocation& inv, Reply reply) { reply.resolve(create(inv.args)); });
+  add("new", [this](const Invocation& inv, Reply reply) { reply.resolve(create(inv.args, inv.caller.token)); });
   add("create_default",
-      [this](const Invocation& inv, Reply reply) { reply.resolve(create_default(inv.app)); });
+      [this](const Invocation& inv, Reply reply) { reply.resolve(create_default(inv.app, inv.caller.token)); });
   add("append", [this](const Invocation& inv, Reply reply) {
     add_items(inv.args, std::nullopt);
     reply.resolve();
@@ -234,16 +234,16 @@ void PageMenus::add_commands(CommandRegistry& commands) {
     auto item = from->items[at];
     from->items.erase(from->items.begin() + static_cast<std::ptrdiff_t>(at));
     refresh();
-    reply.resolve(describe(item));
+    reply.resolve(describe(item, inv.caller.token));
   });
   add("items", [this](const Invocation& inv, Reply reply) {
     json all = json::array();
-    for (const auto& item : container(inv.args)->items) all.push_back(describe(item));
+    for (const auto& item : container(inv.args)->items) all.push_back(describe(item, inv.caller.token));
     reply.resolve(all);
   });
   add("get", [this](const Invocation& inv, Reply reply) {
     auto found = container(inv.args)->find(string_arg(inv.args, "id"));
-    reply.resolve(found ? describe(found) : json(nullptr));
+    reply.resolve(found ? describe(found, inv.caller.token) : json(nullptr));
   });
 
   add("text", [this](const Invocation& inv, Reply reply) {

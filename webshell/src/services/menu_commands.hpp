@@ -50,11 +50,12 @@ class PageMenus {
   std::shared_ptr<PageMenuEntry> entry(const nlohmann::json& args, const char* name = "rid") const;
   std::shared_ptr<PageMenuEntry> container(const nlohmann::json& args) const;
   void add_items(const nlohmann::json& args, std::optional<std::size_t> position);
-  nlohmann::json create(const nlohmann::json& args);
-  nlohmann::json create_default(const AppHandle& app);
+  // `owner`: the token of the calling document, which the new objects belong to.
+  nlohmann::json create(const nlohmann::json& args, const std::string& owner);
+  nlohmann::json create_default(const AppHandle& app, const std::string& owner);
   // {"rid", "kind", "id"}. An entry with no open id (inside a menu, or closed by the page
   // while a menu keeps it) gets a new one, which the page closes like any other.
-  nlohmann::json describe(const std::shared_ptr<PageMenuEntry>& entry);
+  nlohmann::json describe(const std::shared_ptr<PageMenuEntry>& entry, const std::string& owner);
   Status install(const std::shared_ptr<PageMenuEntry>& menu);
   // After a change: the installed menu shows it. Throws when it cannot be installed.
   void refresh();

@@ -1,14 +1,33 @@
 #include "services/resource_table.hpp"
 
 #include <limits>
+#include <vector>
 
 namespace webshell::detail {
 
-ResourceId ResourceTable::add(std::shared_ptr<Resource> resource) {
+ResourceId ResourceTable::add(std::shared_ptr<Resource> resource, std::string owner) {
+  if (resources_.size() >= MAX_RESOURCES)
+    throw std::runtime_error("the page has " + std::to_string(MAX_RESOURCES) +
+                             " objects open (images, menus, menu items and tray icons), as many as it "
+                             "may have: close some with plugin:resources|close first");
   if (next_ == std::numeric_limits<ResourceId>::max()) throw std::runtime_error("no resource ids are left");
   const ResourceId id = next_++;
-  resources_.emplace(id, std::move(resource));
+  resources_.emplace(id, Entry{std::move(resource), std::move(owner)});
   return id;
+}
+
+void ResourceTable::close_owned_by(std::string_view owner) {
+  // Taken out of the table before any is destroyed: a tray icon's going reaches the
+  // status area, and nothing it sets off may find the table half changed.
+  std::vector<Entry> gone;
+  for (auto it = resources_.begin(); it != resources_.end();) {
+    if (it->second.owner == owner) {
+      gone.push_back(std::move(it->second));
+      it = resources_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 void ResourceTable::close(ResourceId id) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -20,11 +21,19 @@ class Resource {
 
 using ResourceId = std::uint32_t;
 
-// The page's native objects by id. Ids count up and are never given out twice, so a page
-// that keeps a closed id gets an error instead of someone else's object. Main thread only.
+// Objects the pages may hold open at once. A page's menus come to some hundreds of entries
+// and its images and tray icons to tens; 10,000 leaves a page two orders of magnitude more
+// than it uses, while a page that makes objects without end meets a clear refusal long
+// before the process runs short of memory or of anything the objects hold.
+inline constexpr std::size_t MAX_RESOURCES = 10'000;
+
+// The page's native objects by id, each with the token of the document that made it. Ids
+// count up and are never given out twice, so a page that keeps a closed id gets an error
+// instead of someone else's object. Main thread only.
 class ResourceTable {
  public:
-  ResourceId add(std::shared_ptr<Resource> resource);
+  // Throws std::runtime_error, saying so, when MAX_RESOURCES objects are open already.
+  ResourceId add(std::shared_ptr<Resource> resource, std::string owner);
 
   // Throws std::invalid_argument when the id is unknown or names another kind of object;
   // `kind` is what the caller expected ("image", "menu", ...).
@@ -32,7 +41,7 @@ class ResourceTable {
   std::shared_ptr<T> get(ResourceId id, const char* kind) const {
     auto it = resources_.find(id);
     if (it == resources_.end()) throw std::invalid_argument("there is no resource " + std::to_string(id));
-    auto typed = std::dynamic_pointer_cast<T>(it->second);
+    auto typed = std::dynamic_pointer_cast<T>(it->second.resource);
     if (!typed) throw std::invalid_argument("the resource " + std::to_string(id) + " is not " + kind);
     return typed;
   }
@@ -41,16 +50,23 @@ class ResourceTable {
   // else still uses (an item inside a menu) lives on there.
   void close(ResourceId id);
 
+  // Closes every object the document `owner` made: it has gone.
+  void close_owned_by(std::string_view owner);
+
   // Whether `id` is open and names `resource`.
   bool names(ResourceId id, const Resource* resource) const {
     auto it = resources_.find(id);
-    return it != resources_.end() && it->second.get() == resource;
+    return it != resources_.end() && it->second.resource.get() == resource;
   }
 
   std::size_t size() const { return resources_.size(); }
 
  private:
-  std::map<ResourceId, std::shared_ptr<Resource>> resources_;
+  struct Entry {
+    std::shared_ptr<Resource> resource;
+    std::string owner;  // the token of the document that made it
+  };
+  std::map<ResourceId, Entry> resources_;
   ResourceId next_ = 1;
 };
 

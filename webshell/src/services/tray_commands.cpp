@@ -102,8 +102,11 @@ void PageTrays::create(const Invocation& inv, Reply reply) {
                                                                      made->state.id) != pending_ids_.end()))
     throw std::invalid_argument("there is already a tray icon with the id \"" + made->state.id + "\"");
 
+  if (open_trays().size() + pending_ids_.size() >= MAX_PAGE_TRAYS)
+    throw std::runtime_error("the page has " + std::to_string(MAX_PAGE_TRAYS) +
+                             " tray icons, as many as it may have: remove one first");
   // The id is taken now, so that a second "new" with it fails while the first waits.
-  made->rid = resources_.add(made);
+  made->rid = resources_.add(made, inv.caller.token);
   if (made->state.id.empty()) {
     made->state.id = "tray-" + std::to_string(made->rid);
     while (by_id(made->state.id)) made->state.id += "-";
