@@ -33,6 +33,8 @@ class ShellProcess {
   std::string stderr_text() const;
   // Ends the program at once, as a crash would, leaving behind whatever it had made.
   void kill_now();
+  // Sends `signal` to the program while it runs; false when it has ended.
+  bool send_signal(int signal);
 
  private:
   pid_t pid_ = -1;
