@@ -58,9 +58,7 @@ TEST_F(PrivateFolderTest, FoldersEndUpOnlyTheOwnersWhateverTheyWereAndWhateverTh
     ASSERT_TRUE(made.ok()) << c.name << ": " << made.error().message;
     EXPECT_EQ(rights(folder), 0700u) << c.name;
     // Parents the call made are the user's alone as well; those it found are left alone.
-    if (c.existing < 0) {
-      EXPECT_EQ(rights(parent + "/share"), 0700u) << c.name;
-    }
+    EXPECT_EQ(rights(parent + "/share"), c.existing < 0 ? 0700u : 0755u) << c.name;
   }
 }
 
