@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
-#   1. the normal build, warnings as errors, all CTest tests (unit, sockets, whole program);
+#   1. the normal build, warnings as errors, all CTest tests (unit, sockets, whole program),
+#      and the build-time embedding step alone with the Unix Makefiles generator;
 #   2. every test again under AddressSanitizer + UndefinedBehaviorSanitizer, the whole
 #      program in the end-to-end tests included (the web engine's own processes are not
 #      instrumented);
@@ -27,6 +28,15 @@ configure_and_build() {
 
 step "build (warnings as errors)"
 configure_and_build build/test
+
+# The build above uses Ninja; a newcomer's plain `cmake -S . -B build` gets Makefiles, which
+# run the build-time tools differently. The embedded headers alone show that step works.
+step "embedded headers with the Unix Makefiles generator"
+rm -rf build/makefiles
+cmake -S . -B build/makefiles -G "Unix Makefiles" -DVELQ_BENCH=OFF >/dev/null
+cmake --build build/makefiles -j "$jobs" --target embedded-headers
+rm -rf build/makefiles
+
 step "all tests"
 ctest --test-dir build/test -j "$jobs" --output-on-failure
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -113,6 +114,9 @@ int main(int argc, char** argv) {
       throw std::runtime_error("unknown mode " + mode);
     }
     text << "\n}  // namespace " << ns << '\n';
+    // Some generators make the output's folder before running the tool, others do not.
+    std::filesystem::path folder = std::filesystem::path(output).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder);
     std::ofstream out(output, std::ios::binary);
     out << text.str();
     if (!out.flush()) throw std::runtime_error("cannot write " + output);

@@ -149,9 +149,11 @@ bool ShellProcess::running() {
 }
 
 void ShellProcess::kill_now() {
-  if (!running()) return;
-  ::kill(pid_, SIGKILL);
-  (void)wait_exit(std::chrono::seconds(5));
+  if (send_signal(SIGKILL)) (void)wait_exit(std::chrono::seconds(5));
+}
+
+bool ShellProcess::send_signal(int signal) {
+  return running() && ::kill(pid_, signal) == 0;
 }
 
 std::string ShellProcess::stderr_text() const {

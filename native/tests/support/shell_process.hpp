@@ -34,6 +34,8 @@ class ShellProcess {
   // Ends the program at once, as a crash would, leaving behind whatever it had made.
   void kill_now();
   pid_t pid() const { return pid_; }
+  // Sends `signal` to the program while it runs; false when it has ended.
+  bool send_signal(int signal);
 
  private:
   pid_t pid_ = -1;

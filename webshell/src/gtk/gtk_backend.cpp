@@ -5,10 +5,12 @@
 #include <cstdlib>
 
 #include "about_dialog.hpp"
+#include "end_signals.hpp"
 #include "instance/instance_claim.hpp"
 #include "instance/process_launch.hpp"
 #include "local_scheme.hpp"
 #include "page_first_keys.hpp"
+#include "private_folder.hpp"
 #include "render_setup.hpp"
 #include "status_notifier.hpp"
 
@@ -38,19 +40,32 @@ void install_style() {
   g_object_unref(provider);
 }
 
-// The engine keeps local storage and caches in its per-application folders, but cookies
-// only in memory unless told where to store them: without this, a user who signed in would
-// be signed out by every restart. They go beside the rest of the website data.
-void keep_cookies_across_runs() {
+// The engine keeps local storage, IndexedDB and caches in its per-application folders, but
+// cookies only in memory unless told where to store them: without this, a user who signed in
+// would be signed out by every restart. They go beside the rest of the website data.
+// All of it is the signed-in session: the folders are the user's alone before the engine's
+// processes start and make anything in them, whatever the umask, and so is the cookie
+// database itself (SQLite gives its journal the database's rights).
+Status keep_website_data() {
   WebKitNetworkSession* session = webkit_network_session_get_default();
-  if (webkit_network_session_is_ephemeral(session)) return;
-  const char* data_dir = webkit_website_data_manager_get_base_data_directory(
-      webkit_network_session_get_website_data_manager(session));
-  if (data_dir == nullptr) return;
+  if (webkit_network_session_is_ephemeral(session)) return {};
+  WebKitWebsiteDataManager* data = webkit_network_session_get_website_data_manager(session);
+  const char* data_dir = webkit_website_data_manager_get_base_data_directory(data);
+  const char* cache_dir = webkit_website_data_manager_get_base_cache_directory(data);
+  for (const char* dir : {data_dir, cache_dir}) {
+    if (dir == nullptr) continue;
+    if (Status s = detail::make_private_folder(dir); !s.ok())
+      return Error{"cannot keep the website data private: " + s.error().message};
+  }
+  if (data_dir == nullptr) return {};
   gchar* path = g_build_filename(data_dir, "cookies.sqlite", nullptr);
-  webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session), path,
-                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  Status private_file = detail::make_private_file(path);
+  if (private_file.ok())
+    webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session), path,
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   g_free(path);
+  if (!private_file.ok()) return Error{"cannot keep the website data private: " + private_file.error().message};
+  return {};
 }
 
 const char* editing_command(MenuRole role) {
@@ -100,14 +115,17 @@ Status GtkBackend::start(BackendHost& host) {
   menu_ = std::make_unique<MenuBinding>(app_, "menu", activate);
   popup_ = std::make_unique<MenuBinding>(app_, "popup", activate);
 
+  end_signals_ = std::make_unique<EndSignals>([this] { quit(0); });
+
   install_style();
-  keep_cookies_across_runs();
+  if (Status kept = keep_website_data(); !kept.ok()) return kept;
   register_local_scheme(webkit_web_context_get_default(), ctx.assets);
   return {};
 }
 
 int GtkBackend::run() {
   g_application_run(G_APPLICATION(app_), 0, nullptr);
+  end_signals_.reset();
   return exit_code_;
 }
 

@@ -102,7 +102,12 @@ std::string key_name(const std::string& key) {
   for (char c : key) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (auto [from, to] : named)
     if (lower == from) return std::string(to);
-  if (lower[0] == 'f') return "F" + lower.substr(1);
+  // Function keys: "f5" is "F5". Changed in place: at -O3, GCC 12 reads "F" + lower.substr(1)
+  // as an overlapping copy and warns (-Wrestrict, a false positive).
+  if (lower[0] == 'f') {
+    lower[0] = 'F';
+    return lower;
+  }
   return "";
 }
 

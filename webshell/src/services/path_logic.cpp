@@ -102,12 +102,14 @@ bool is_absolute(std::string_view path) {
   return !path.empty() && path.front() == '/';
 }
 
+// The strings are built with append, not as "literal" + std::string(...): at -O3, GCC 12
+// reads that form as an overlapping copy and warns (-Wrestrict, a false positive).
 std::string directory(std::string_view name, const BaseDirectories& base, std::string_view identifier) {
   auto present = [&](const std::optional<std::string>& dir) {
-    if (!dir) throw std::runtime_error("this desktop has no " + std::string(name) + " directory");
+    if (!dir) throw std::runtime_error(std::string("this desktop has no ").append(name).append(" directory"));
     return *dir;
   };
-  const std::string app = "/" + std::string(identifier);
+  const std::string app = std::string("/").append(identifier);
   if (name == "home") return base.home;
   if (name == "config") return base.config;
   if (name == "data" || name == "localData") return base.data;
@@ -130,7 +132,7 @@ std::string directory(std::string_view name, const BaseDirectories& base, std::s
   if (name == "appLog") return base.data + app + "/logs";
   if (name == "resource")
     throw std::runtime_error("the application has no resource directory: its resources are built into it");
-  throw std::invalid_argument("unknown directory \"" + std::string(name) + "\"");
+  throw std::invalid_argument(std::string("unknown directory \"").append(name).append("\""));
 }
 
 }  // namespace webshell::detail::path

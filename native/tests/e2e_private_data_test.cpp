@@ -1,0 +1,88 @@
+// The website data (the signed-in session among it) is the user's alone under the usual
+// umask: the engine's data and cache folders are 0700, and the cookie database 0600.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "support/http_recorder.hpp"
+#include "support/shell_process.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using orvantis::testing::HttpRecorder;
+using orvantis::testing::RecordedRequest;
+using orvantis::testing::report_kind;
+using orvantis::testing::ShellProcess;
+
+constexpr const char* PAGE = R"html(<!doctype html><html><head><title>private</title></head><body><script>
+fetch('/report?kind=load', {cache: 'no-store'});
+</script></body></html>)html";
+
+std::optional<mode_t> rights(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return st.st_mode & 07777;
+}
+
+std::string rights_name(int rights) {
+  if (rights < 0) return "None";
+  std::array<char, 16> name{};
+  std::snprintf(name.data(), name.size(), "Mode%04o", static_cast<unsigned>(rights));
+  return name.data();
+}
+
+class PrivateDataE2E : public ::testing::TestWithParam<int> {
+ protected:
+  void TearDown() override {
+    ::umask(saved_umask);
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+  }
+
+  HttpRecorder server{3000, PAGE};
+  mode_t saved_umask = ::umask(022);
+  std::string home = [] {
+    char dir[] = "/tmp/velq-e2e-private-XXXXXX";
+    if (::mkdtemp(dir) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+    return std::string(dir);
+  }();
+};
+
+// The parameter: the rights of the data and cache folders before the run (-1: none yet).
+TEST_P(PrivateDataE2E, DataAndCacheFoldersAreTheUsersAloneAfterARunThatSignedIn) {
+  const std::string data = home + "/data/com.velq.desktop";
+  const std::string cache = home + "/cache/com.velq.desktop";
+  if (GetParam() >= 0) {
+    for (const std::string& folder : {data, cache}) {
+      std::filesystem::create_directories(folder);
+      ASSERT_EQ(::chmod(folder.c_str(), static_cast<mode_t>(GetParam())), 0);
+    }
+  }
+  {
+    ShellProcess shell({{"VELQ_DESKTOP_URL", "http://localhost:3000/sign-in"}}, home);
+    ASSERT_TRUE(server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "load"; }, 30s))
+        << shell.stderr_text();
+    auto window = orvantis::testing::wait_for_visible_window(10s);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(orvantis::testing::send_keys(*window, "ctrl+q"));
+    ASSERT_EQ(shell.wait_exit(15s), 0) << shell.stderr_text();
+  }
+  EXPECT_EQ(rights(data), 0700u);
+  EXPECT_EQ(rights(cache), 0700u);
+  std::optional<mode_t> cookies = rights(data + "/cookies.sqlite");
+  ASSERT_TRUE(cookies) << "the session cookie was never stored";
+  EXPECT_EQ(*cookies & 077, 0u) << std::oct << *cookies;
+}
+
+INSTANTIATE_TEST_SUITE_P(FoldersBefore, PrivateDataE2E, ::testing::Values(-1, 0755, 0777),
+                         [](const auto& test) { return rights_name(test.param); });
+
+}  // namespace

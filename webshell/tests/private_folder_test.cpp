@@ -1,0 +1,126 @@
+#include "private_folder.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using webshell::detail::make_private_file;
+using webshell::detail::make_private_folder;
+
+mode_t rights(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return 07777;
+  return st.st_mode & 07777;
+}
+
+// A scratch folder, and a umask as loose as the usual one or looser, both undone at the end.
+class PrivateFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/velq-private-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    root = dir;
+    ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  }
+  void TearDown() override {
+    ::umask(saved_umask);
+    std::filesystem::remove_all(root);
+  }
+
+  std::string root;
+  mode_t saved_umask = ::umask(022);
+};
+
+TEST_F(PrivateFolderTest, FoldersEndUpOnlyTheOwnersWhateverTheyWereAndWhateverTheUmask) {
+  struct Case {
+    const char* name;
+    mode_t umask;
+    int existing;  // rights of a folder already there, or -1 when there is none
+  };
+  for (const Case& c : {Case{"missing, umask 022", 022, -1}, Case{"missing, umask 0", 0, -1},
+                        Case{"missing, umask 0277", 0277, -1}, Case{"0755", 022, 0755},
+                        Case{"0777", 022, 0777}, Case{"0711", 022, 0711}, Case{"0500", 022, 0500},
+                        Case{"already 0700", 022, 0700}}) {
+    ::umask(c.umask);
+    std::string parent = root + "/" + c.name;
+    std::string folder = parent + "/share/com.velq.desktop";
+    if (c.existing >= 0) {
+      std::filesystem::create_directories(folder);
+      ASSERT_EQ(::chmod(folder.c_str(), static_cast<mode_t>(c.existing)), 0);
+    }
+    webshell::Status made = make_private_folder(folder);
+    ASSERT_TRUE(made.ok()) << c.name << ": " << made.error().message;
+    EXPECT_EQ(rights(folder), 0700u) << c.name;
+    // Parents the call made are the user's alone as well; those it found are left alone.
+    EXPECT_EQ(rights(parent + "/share"), c.existing < 0 ? 0700u : 0755u) << c.name;
+  }
+}
+
+TEST_F(PrivateFolderTest, ALinkToAFolderNarrowsTheFolderItLeadsTo) {
+  std::string target = root + "/elsewhere";
+  ASSERT_EQ(::mkdir(target.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(target.c_str(), 0755), 0);
+  ASSERT_EQ(::symlink(target.c_str(), (root + "/link").c_str()), 0);
+  ASSERT_TRUE(make_private_folder(root + "/link").ok());
+  EXPECT_EQ(rights(target), 0700u);
+}
+
+TEST_F(PrivateFolderTest, FilesEndUpOnlyTheOwnersAndKeepWhatTheyHold) {
+  std::string fresh = root + "/fresh.sqlite";
+  ASSERT_TRUE(make_private_file(fresh).ok());
+  EXPECT_EQ(rights(fresh), 0600u);
+  EXPECT_EQ(std::filesystem::file_size(fresh), 0u);
+
+  std::string kept = root + "/kept.sqlite";
+  std::ofstream(kept) << "session";
+  ASSERT_EQ(::chmod(kept.c_str(), 0644), 0);
+  ASSERT_TRUE(make_private_file(kept).ok());
+  EXPECT_EQ(rights(kept), 0600u);
+  std::string text;
+  std::ifstream(kept) >> text;
+  EXPECT_EQ(text, "session");
+}
+
+TEST_F(PrivateFolderTest, SomethingElseInThePlaceIsAnErrorAndIsLeftAlone) {
+  std::string file = root + "/file";
+  std::ofstream(file) << "x";
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  std::string dir = root + "/dir";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+  std::string pipe = root + "/pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(pipe.c_str(), 0644), 0);
+  struct Case {
+    const char* name;
+    webshell::Status status;
+    std::string says;
+  };
+  for (const Case& c : {Case{"folder at a file", make_private_folder(file), "Not a directory"},
+                        Case{"folder below a file", make_private_folder(file + "/below"), "Not a directory"},
+                        Case{"file at a folder", make_private_file(dir), "Is a directory"},
+                        Case{"file at a pipe", make_private_file(pipe), "is not a regular file"}}) {
+    ASSERT_FALSE(c.status.ok()) << c.name;
+    EXPECT_NE(c.status.error().message.find(c.says), std::string::npos) << c.name << ": " << c.status.error().message;
+  }
+  EXPECT_EQ(rights(file), 0644u);
+  EXPECT_EQ(rights(dir), 0755u);
+  EXPECT_EQ(rights(pipe), 0644u);
+}
+
+TEST_F(PrivateFolderTest, AFolderOfAnotherUserIsAnError) {
+  std::string folder = root + "/theirs";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  if (::chown(folder.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "giving a folder away needs root";
+  webshell::Status made = make_private_folder(folder);
+  ASSERT_FALSE(made.ok());
+  EXPECT_NE(made.error().message.find("belongs to another user"), std::string::npos) << made.error().message;
+  EXPECT_EQ(rights(folder), 0755u);
+}
+
+}  // namespace
