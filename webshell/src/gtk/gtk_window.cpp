@@ -88,7 +88,8 @@ void GtkNativeWindow::build(GtkApplication* app, const WindowOptions& options, G
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
 
   bridge_ = std::make_unique<BridgeConnection>(view_, weak_from_this(), host_);
-  webkit_web_view_load_uri(view_, options.url.c_str());
+  navigation_ = std::make_unique<LocalNavigationGuard>(view_);
+  navigation_->load(options.url);
   if (options.visible) gtk_window_present(window_);
 }
 
@@ -237,6 +238,7 @@ void GtkNativeWindow::on_destroy(GtkWidget* /*window*/, gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
   g_signal_handlers_disconnect_by_data(self->window_, self);
   self->bridge_.reset();
+  self->navigation_.reset();
   self->window_ = nullptr;
   self->view_ = nullptr;
   self->strip_ = nullptr;

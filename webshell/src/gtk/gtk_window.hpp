@@ -7,6 +7,7 @@
 
 #include "gtk_bridge.hpp"
 #include "gtk_menu.hpp"
+#include "local_navigation_guard.hpp"
 
 #include "webshell/backend.hpp"
 
@@ -75,6 +76,7 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   GtkWidget* strip_ = nullptr;
   GtkMenuButton* menu_button_ = nullptr;
   std::unique_ptr<BridgeConnection> bridge_;
+  std::unique_ptr<LocalNavigationGuard> navigation_;
 };
 
 }  // namespace webshell::gtk
