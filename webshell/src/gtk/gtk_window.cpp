@@ -89,6 +89,7 @@ void GtkNativeWindow::build(GtkApplication* app, const WindowOptions& options, G
 
   bridge_ = std::make_unique<BridgeConnection>(view_, weak_from_this(), host_);
   navigation_ = std::make_unique<LocalNavigationGuard>(view_);
+  downloads_ = std::make_unique<DownloadGuard>(view_, label_, host_.context());
   navigation_->load(options.url);
   if (options.visible) gtk_window_present(window_);
 }
@@ -239,6 +240,7 @@ void GtkNativeWindow::on_destroy(GtkWidget* /*window*/, gpointer data) {
   g_signal_handlers_disconnect_by_data(self->window_, self);
   self->bridge_.reset();
   self->navigation_.reset();
+  self->downloads_.reset();
   self->window_ = nullptr;
   self->view_ = nullptr;
   self->strip_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "download_guard.hpp"
 #include "gtk_bridge.hpp"
 #include "gtk_menu.hpp"
 #include "local_navigation_guard.hpp"
@@ -77,6 +78,7 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   GtkMenuButton* menu_button_ = nullptr;
   std::unique_ptr<BridgeConnection> bridge_;
   std::unique_ptr<LocalNavigationGuard> navigation_;
+  std::unique_ptr<DownloadGuard> downloads_;
 };
 
 }  // namespace webshell::gtk
