@@ -20,7 +20,9 @@ struct HeadlessApp {
     backend = owned.get();
     webshell::AppBuilder builder =
         with_title_bar
-            ? assemble([](const webshell::AppHandle& app) { return setup_app(app, resolve_start_url()); })
+            ? assemble([](const webshell::AppHandle& handle) {
+                return setup_app(handle, resolve_start_url());
+              })
             : webshell::AppBuilder();
     auto built =
         std::move(builder).build(build_configuration(packaged_assets(), RunKind::normal), std::move(owned));

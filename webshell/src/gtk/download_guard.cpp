@@ -106,13 +106,17 @@ void on_failed(WebKitDownload* download, GError*, gpointer) {
 }  // namespace
 
 DownloadGuard::DownloadGuard(WebKitWebView* view, std::string window_label, const AppContext& context)
-    : view_(view), window_label_(std::move(window_label)), context_(context) {
-  handler_ = g_signal_connect(webkit_web_view_get_network_session(view_), "download-started",
-                              G_CALLBACK(on_started), this);
+    : view_(view),
+      session_(WEBKIT_NETWORK_SESSION(g_object_ref(webkit_web_view_get_network_session(view)))),
+      window_label_(std::move(window_label)),
+      context_(context) {
+  handler_ = g_signal_connect(session_, "download-started", G_CALLBACK(on_started), this);
 }
 
 DownloadGuard::~DownloadGuard() {
-  if (handler_ != 0) g_signal_handler_disconnect(webkit_web_view_get_network_session(view_), handler_);
+  // The view may have let go of its session by now; the reference taken above keeps it.
+  g_signal_handler_disconnect(session_, handler_);
+  g_object_unref(session_);
 }
 
 void DownloadGuard::on_started(WebKitNetworkSession*, WebKitDownload* download, gpointer data) {

@@ -23,6 +23,7 @@ class DownloadGuard {
   static void on_started(WebKitNetworkSession* session, WebKitDownload* download, gpointer self);
 
   WebKitWebView* view_;
+  WebKitNetworkSession* session_;  // a reference of our own
   std::string window_label_;
   const AppContext& context_;  // the application's, which outlives its windows
   gulong handler_ = 0;
