@@ -19,12 +19,14 @@ bool is_local(const std::optional<Url>& url) {
 
 }  // namespace
 
-LocalNavigationGuard::LocalNavigationGuard(WebKitWebView* view) : view_(view) {
+LocalNavigationGuard::LocalNavigationGuard(WebKitWebView* view) : view_(WEBKIT_WEB_VIEW(g_object_ref(view))) {
   handler_ = g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
 }
 
 LocalNavigationGuard::~LocalNavigationGuard() {
-  if (handler_ != 0) g_signal_handler_disconnect(view_, handler_);
+  // The reference keeps the view an object until here, even when its window went first.
+  g_signal_handler_disconnect(view_, handler_);
+  g_object_unref(view_);
 }
 
 void LocalNavigationGuard::load(const std::string& uri) {

@@ -26,7 +26,7 @@ class LocalNavigationGuard {
                                    WebKitPolicyDecisionType type, gpointer self);
   bool allowed(WebKitNavigationAction* action);
 
-  WebKitWebView* view_;
+  WebKitWebView* view_;  // a reference of our own
   gulong handler_ = 0;
   // The local address the shell asked for, until the navigation to it has been decided.
   std::optional<std::string> asked_;
