@@ -19,7 +19,7 @@ void dispatch(benchmark::State& state, const char* command, const char* page) {
   webshell::testing::HeadlessBackend& backend = *owned;
   webshell::AppBuilder builder;
   builder.facility(std::make_shared<webshell::OsInfo>());
-  webshell::App app = std::move(builder).build(orvantis::build_configuration({}), std::move(owned)).value();
+  webshell::App app = std::move(builder).build(orvantis::build_configuration({}, orvantis::RunKind::development), std::move(owned)).value();
   webshell::WindowOptions options;
   options.label = "main";
   if (!app.handle().create_window(options).ok()) {

@@ -9,7 +9,7 @@
 namespace {
 
 void decide(benchmark::State& state, const char* command, const char* address) {
-  const webshell::AppContext ctx = orvantis::build_configuration({});
+  const webshell::AppContext ctx = orvantis::build_configuration({}, orvantis::RunKind::development);
   const auto origin = webshell::CallOrigin::remote(*webshell::Url::parse(address));
   std::size_t before = bench::allocations();
   for (auto _ : state)
@@ -20,7 +20,7 @@ void decide(benchmark::State& state, const char* command, const char* address) {
 }
 
 void open_url_scope(benchmark::State& state) {
-  const webshell::AppContext ctx = orvantis::build_configuration({});
+  const webshell::AppContext ctx = orvantis::build_configuration({}, orvantis::RunKind::development);
   const auto origin = webshell::CallOrigin::remote(*webshell::Url::parse("https://app.orvantis.com/"));
   const auto decision =
       webshell::decide(ctx.permissions, ctx.url_scopes, "plugin:opener|open_url", "main", "main", origin);

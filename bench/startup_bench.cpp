@@ -7,12 +7,14 @@
 
 #include "config/packaged_assets.hpp"
 #include "core/run.hpp"
+#include "window/start_url.hpp"
 #include "webshell/testing/headless_backend.hpp"
 
 namespace {
 
 webshell::AppContext configuration() {
-  return orvantis::build_configuration_on_worker(orvantis::packaged_assets(), orvantis::build_configuration);
+  return orvantis::build_configuration_on_worker(orvantis::packaged_assets(), orvantis::build_configuration,
+                                                 orvantis::RunKind::development);
 }
 
 void build_configuration(benchmark::State& state) {
@@ -21,7 +23,9 @@ void build_configuration(benchmark::State& state) {
 
 void build_application(benchmark::State& state) {
   for (auto _ : state) {
-    auto app = orvantis::assemble(orvantis::setup_app)
+    auto app = orvantis::assemble([](const webshell::AppHandle& app) {
+                 return orvantis::setup_app(app, orvantis::resolve_start_url());
+               })
                    .build(configuration(), std::make_unique<webshell::testing::HeadlessBackend>());
     if (!app.ok()) {
       state.SkipWithError(app.error().message.c_str());

@@ -8,6 +8,7 @@
 #include "window/app_menu.hpp"
 #include "window/menu_events.hpp"
 #include "window/setup_app.hpp"
+#include "window/start_url.hpp"
 
 namespace {
 
@@ -78,7 +79,7 @@ class SettingsCommand : public ::testing::Test {
   }
   void with_main_window() {
     setenv("VELQ_DESKTOP_URL", "http://127.0.0.1:3000/dashboard", 1);
-    ASSERT_TRUE(orvantis::setup_app(app.handle()).ok());
+    ASSERT_TRUE(orvantis::setup_app(app.handle(), orvantis::resolve_start_url()).ok());
     unsetenv("VELQ_DESKTOP_URL");
     app.window().calls.clear();
   }

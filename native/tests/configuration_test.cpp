@@ -12,10 +12,35 @@ namespace {
 
 using webshell::GrantContext;
 
+using orvantis::RunKind;
+
 class Configuration : public ::testing::Test {
  protected:
-  webshell::AppContext ctx = orvantis::build_configuration({});
+  webshell::AppContext ctx = orvantis::build_configuration({}, RunKind::development);
 };
+
+TEST(RunKind, OnlyAStartOnTheDevelopmentServersOriginIsADevelopmentRun) {
+  struct Case {
+    const char* start;
+    RunKind kind;
+  };
+  for (const Case& c : {
+           Case{"http://localhost:3000/", RunKind::development},
+           Case{"http://localhost:3000/dashboard?tab=2#top", RunKind::development},
+           Case{"HTTP://LOCALHOST:3000", RunKind::development},
+           Case{"http://localhost:3001/", RunKind::normal},
+           Case{"http://127.0.0.1:3000/", RunKind::normal},
+           Case{"https://localhost:3000/", RunKind::normal},
+           Case{"http://localhost/", RunKind::normal},
+           Case{"http://localhost.evil.example:3000/", RunKind::normal},
+           Case{"https://app.orvantis.com/dashboard", RunKind::normal},
+           Case{"webshell://localhost/", RunKind::normal},
+       }) {
+    auto url = webshell::Url::parse(c.start);
+    ASSERT_TRUE(url) << c.start;
+    EXPECT_EQ(orvantis::run_kind_of(*url), c.kind) << c.start;
+  }
+}
 
 TEST_F(Configuration, IdentityAndPackageInformation) {
   const auto& c = ctx.config;
@@ -82,6 +107,27 @@ TEST_F(Configuration, PermissionTableGrantsEveryCommandToTheMainWindowOfThreeOri
       }
     }
   }
+}
+
+TEST(NormalRunConfiguration, TheDevelopmentServerIsNeitherGrantedNorInTheOpenersScope) {
+  const webshell::AppContext ctx = orvantis::build_configuration({}, RunKind::normal);
+  const std::string product = std::string("https://") + orvantis::build_settings::PRODUCT_HOST;
+  EXPECT_EQ(ctx.permissions.size(), 117u);
+  for (const auto& [command, grants] : ctx.permissions) {
+    SCOPED_TRACE(command);
+    ASSERT_EQ(grants.size(), command.starts_with("plugin:event|") ? 4u : 2u);
+    for (std::size_t i = 0; i < grants.size(); ++i) {
+      if (i % 2 == 0)
+        EXPECT_EQ(grants[i].context.kind, GrantContext::Kind::local);
+      else
+        EXPECT_EQ(grants[i].context.origin.value().source(), product);
+    }
+  }
+  std::vector<std::string> allow;
+  for (const auto& glob : ctx.url_scopes.at(1).allow) allow.push_back(glob.pattern());
+  EXPECT_EQ(allow, (std::vector<std::string>{
+                       product + "/*",
+                       std::string("https://*.") + orvantis::build_settings::ACCOUNTS_DOMAIN + "/*"}));
 }
 
 TEST_F(Configuration, PermittedAndRefusedCommands) {

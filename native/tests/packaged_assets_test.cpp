@@ -16,7 +16,8 @@ std::string source_page() {
 
 TEST(PackagedAssets, EveryPathOfTheLocalOriginServesTheBuiltInPage) {
   // Handed through the configuration, as at start-up.
-  webshell::AppContext ctx = orvantis::build_configuration(orvantis::packaged_assets());
+  webshell::AppContext ctx =
+      orvantis::build_configuration(orvantis::packaged_assets(), orvantis::RunKind::normal);
   EXPECT_EQ(ctx.assets.keys(), std::vector<std::string>{"/index.html"});
   const std::string page = source_page();
   ASSERT_FALSE(page.empty());

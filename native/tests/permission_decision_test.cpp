@@ -14,7 +14,7 @@ using webshell::CallOrigin;
 
 class RealTables : public ::testing::Test {
  protected:
-  webshell::AppContext ctx = orvantis::build_configuration({});
+  webshell::AppContext ctx = orvantis::build_configuration({}, orvantis::RunKind::development);
   const std::string product = std::string("https://") + orvantis::build_settings::PRODUCT_HOST;
   const std::string accounts = orvantis::build_settings::ACCOUNTS_DOMAIN;
 
@@ -104,6 +104,27 @@ TEST_F(RealTables, OpenerOpensOnlyAddressesInItsScope) {
   }
   EXPECT_EQ(webshell::check_open_url(d.scopes, product + "/", "firefox"),
             "Not allowed to open url " + product + "/ with firefox");
+}
+
+// Outside a development run the development server is one more web page: whatever listens
+// on its port gets no command and cannot be opened in the browser through the opener.
+TEST(NormalRunTables, TheDevelopmentServerGetsNothing) {
+  const webshell::AppContext ctx = orvantis::build_configuration({}, orvantis::RunKind::normal);
+  const auto dev_page = CallOrigin::remote(*webshell::Url::parse("http://localhost:3000/dashboard"));
+  for (const std::string& command : orvantis::permitted_commands()) {
+    auto d = webshell::decide(ctx.permissions, ctx.url_scopes, command, "main", "main", dev_page);
+    EXPECT_EQ(d.refusal, "Command " + command + " not allowed by ACL");
+  }
+  const std::string product = std::string("https://") + orvantis::build_settings::PRODUCT_HOST;
+  auto d = webshell::decide(ctx.permissions, ctx.url_scopes, "plugin:opener|open_url", "main", "main",
+                            CallOrigin::remote(*webshell::Url::parse(product + "/")));
+  ASSERT_TRUE(d.allowed());
+  EXPECT_EQ(webshell::check_open_url(d.scopes, "http://localhost:3000/"),
+            "Not allowed to open url http://localhost:3000/");
+  EXPECT_FALSE(webshell::check_open_url(d.scopes, product + "/billing"));
+  EXPECT_TRUE(webshell::decide(ctx.permissions, ctx.url_scopes, "plugin:os|platform", "main", "main",
+                               CallOrigin::local())
+                  .allowed());
 }
 
 }  // namespace

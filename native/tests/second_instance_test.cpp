@@ -68,7 +68,7 @@ class SecondCopy : public ::testing::Test {
 
 TEST_F(SecondCopy, EndsWithStatusZeroBeforeTheSetupStep) {
   auto steps = headless([](HeadlessBackend& b) { b.claim = webshell::InstanceClaim::handed_over; });
-  steps.setup = [](const webshell::AppHandle&) -> webshell::Status {
+  steps.setup = [](const webshell::AppHandle&, const webshell::Url&) -> webshell::Status {
     std::fprintf(stderr, "setup ran\n");
     return {};
   };
@@ -78,8 +78,8 @@ TEST_F(SecondCopy, EndsWithStatusZeroBeforeTheSetupStep) {
 TEST_F(SecondCopy, WithoutALinkBringsTheWindowBackAndWithOneOnlyFocuses) {
   // The window is closed (hidden); one copy without a link, one with, then the record.
   auto steps = headless([](HeadlessBackend&) {});
-  steps.setup = [](const webshell::AppHandle& app) {
-    webshell::Status s = orvantis::setup_app(app);
+  steps.setup = [](const webshell::AppHandle& app, const webshell::Url& start_url) {
+    webshell::Status s = orvantis::setup_app(app, start_url);
     (void)app.get_window("main")->hide();
     running_backend->windows.at(0)->calls.clear();
     std::thread([app] {

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -39,8 +40,19 @@ class Startup : public ::testing::Test {
   }
 };
 
-webshell::AppContext broken_configuration(webshell::Assets) {
+webshell::AppContext broken_configuration(webshell::Assets, orvantis::RunKind) {
   throw std::runtime_error("the record is broken");
+}
+
+TEST_F(Startup, TheStartAddressDecidesTheKindOfRun) {
+  orvantis::StartupSteps steps = headless();
+  steps.configuration = [](webshell::Assets, orvantis::RunKind kind) -> webshell::AppContext {
+    std::fprintf(stderr, "%s run\n", kind == orvantis::RunKind::development ? "development" : "normal");
+    std::exit(0);
+  };
+  EXPECT_EXIT(orvantis::run(steps), ::testing::ExitedWithCode(0), "^normal run\n$");
+  setenv("VELQ_DESKTOP_URL", "http://localhost:3000/dashboard", 1);
+  EXPECT_EXIT(orvantis::run(steps), ::testing::ExitedWithCode(0), "^development run\n$");
 }
 
 TEST_F(Startup, ConfigurationFailureEndsWith101) {
@@ -84,8 +96,8 @@ TEST_F(Startup, SetupFailureAfterTheWindowExists) {
 
 TEST_F(Startup, QuitEndsTheProcessWithTheLoopsCode) {
   orvantis::StartupSteps steps = headless();
-  steps.setup = [](const webshell::AppHandle& app) {
-    webshell::Status s = orvantis::setup_app(app);
+  steps.setup = [](const webshell::AppHandle& app, const webshell::Url& start_url) {
+    webshell::Status s = orvantis::setup_app(app, start_url);
     // Quit from another thread, the way a background task would ask for it.
     std::thread([app] { app.exit(0); }).detach();
     return s;

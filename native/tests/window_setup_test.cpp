@@ -6,6 +6,7 @@
 #include "support/headless_app.hpp"
 #include "window/main_window.hpp"
 #include "window/setup_app.hpp"
+#include "window/start_url.hpp"
 
 namespace {
 
@@ -19,7 +20,7 @@ class SetupApp : public ::testing::Test {
 
 TEST_F(SetupApp, CreatesTheMainWindowWithEveryOption) {
   HeadlessApp app;
-  ASSERT_TRUE(orvantis::setup_app(app.handle()).ok());
+  ASSERT_TRUE(orvantis::setup_app(app.handle(), orvantis::resolve_start_url()).ok());
   ASSERT_EQ(app.backend->windows.size(), 1u);
   const webshell::WindowOptions& o = app.window().options;
   EXPECT_EQ(o.label, "main");
@@ -47,7 +48,7 @@ TEST_F(SetupApp, RefusedOrMissingInsetDoesNotStopStartUp) {
   refusing.backend->failing_window_ops = {"inset_controls"};
   HeadlessApp without_title_bar(false);
   for (HeadlessApp* app : {&refusing, &without_title_bar}) {
-    ASSERT_TRUE(orvantis::setup_app(app->handle()).ok());
+    ASSERT_TRUE(orvantis::setup_app(app->handle(), orvantis::resolve_start_url()).ok());
     EXPECT_FALSE(app->window().controls_inset);
     EXPECT_TRUE(app->backend->menu);
   }
@@ -56,7 +57,7 @@ TEST_F(SetupApp, RefusedOrMissingInsetDoesNotStopStartUp) {
 TEST_F(SetupApp, WindowFailureStopsBeforeTheMenu) {
   HeadlessApp app;
   app.backend->fail_create_window = "no window today";
-  webshell::Status s = orvantis::setup_app(app.handle());
+  webshell::Status s = orvantis::setup_app(app.handle(), orvantis::resolve_start_url());
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().message, "no window today");
   EXPECT_FALSE(app.backend->menu);
@@ -65,7 +66,7 @@ TEST_F(SetupApp, WindowFailureStopsBeforeTheMenu) {
 TEST_F(SetupApp, MenuFailureFailsAfterTheWindowExists) {
   HeadlessApp app;
   app.backend->fail_set_menu = "menu refused";
-  webshell::Status s = orvantis::setup_app(app.handle());
+  webshell::Status s = orvantis::setup_app(app.handle(), orvantis::resolve_start_url());
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().message, "menu refused");
   EXPECT_TRUE(app.handle().get_window("main"));
@@ -73,8 +74,8 @@ TEST_F(SetupApp, MenuFailureFailsAfterTheWindowExists) {
 
 TEST_F(SetupApp, SecondMainWindowIsRefused) {
   HeadlessApp app;
-  ASSERT_TRUE(orvantis::setup_app(app.handle()).ok());
-  webshell::Status again = orvantis::setup_app(app.handle());
+  ASSERT_TRUE(orvantis::setup_app(app.handle(), orvantis::resolve_start_url()).ok());
+  webshell::Status again = orvantis::setup_app(app.handle(), orvantis::resolve_start_url());
   ASSERT_FALSE(again.ok());
   EXPECT_EQ(again.error().message, "a window labelled \"main\" already exists");
 }

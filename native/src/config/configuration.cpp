@@ -32,7 +32,12 @@ webshell::Image default_window_icon() {
 
 }  // namespace
 
-webshell::AppContext build_configuration(webshell::Assets assets) {
+RunKind run_kind_of(const webshell::Url& start_url) {
+  static const std::string dev_origin = parse_url(DEV_SERVER_URL).origin();
+  return start_url.origin() == dev_origin ? RunKind::development : RunKind::normal;
+}
+
+webshell::AppContext build_configuration(webshell::Assets assets, RunKind run) {
   webshell::AppContext ctx;
   webshell::Config& c = ctx.config;
 
@@ -53,8 +58,8 @@ webshell::AppContext build_configuration(webshell::Assets assets) {
                  "Orvantis for Desktop, a native shell around the Orvantis web app",
                  "velq-desktop"};
 
-  ctx.permissions = build_permission_table();
-  ctx.url_scopes = build_url_scopes();
+  ctx.permissions = build_permission_table(run);
+  ctx.url_scopes = build_url_scopes(run);
   ctx.default_window_icon = default_window_icon();
   ctx.assets = std::move(assets);
   return ctx;

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "build_settings.hpp"
-#include "configuration.hpp"
 
 namespace orvantis {
 namespace {
@@ -69,37 +68,34 @@ std::vector<std::string> permitted_commands() {
   return out;
 }
 
-webshell::PermissionTable build_permission_table() {
+webshell::PermissionTable build_permission_table(RunKind run) {
   // Each pattern is compiled once here (a bad one throws) and shared by every grant.
-  const auto local = webshell::GrantContext::local();
-  const auto product = webshell::GrantContext::remote(product_origin());
-  const auto dev_server = webshell::GrantContext::remote(DEV_SERVER_URL);
+  std::vector<webshell::GrantContext> contexts{webshell::GrantContext::local(),
+                                               webshell::GrantContext::remote(product_origin())};
+  if (run == RunKind::development) contexts.push_back(webshell::GrantContext::remote(DEV_SERVER_URL));
   const std::vector<webshell::Glob> main_window{webshell::Glob::label(MAIN_WINDOW)};
 
   webshell::PermissionTable table;
   for (const std::string& command : permitted_commands()) {
     std::optional<std::uint32_t> scope;
     if (command == "plugin:opener|open_url") scope = OPENER_SCOPE;
-    const std::vector<webshell::CommandGrant> triple{
-        {local, main_window, {}, scope},
-        {product, main_window, {}, scope},
-        {dev_server, main_window, {}, scope},
-    };
+    std::vector<webshell::CommandGrant> set;
+    for (const webshell::GrantContext& context : contexts) set.push_back({context, main_window, {}, scope});
     auto& grants = table[command];
-    grants = triple;
+    grants = set;
     // The event commands come from two permission sets that both grant them; the
     // duplicate is kept as resolved and changes no decision.
-    if (command.starts_with("plugin:event|")) grants.insert(grants.end(), triple.begin(), triple.end());
+    if (command.starts_with("plugin:event|")) grants.insert(grants.end(), set.begin(), set.end());
   }
   return table;
 }
 
-webshell::ScopeTable build_url_scopes() {
+webshell::ScopeTable build_url_scopes(RunKind run) {
   using webshell::Glob;
-  return {{OPENER_SCOPE,
-           {{Glob::url_scope(product_origin() + "/*"), Glob::url_scope(std::string(DEV_SERVER_URL) + "/*"),
-             Glob::url_scope(std::string("https://*.") + build_settings::ACCOUNTS_DOMAIN + "/*")},
-            {}}}};
+  std::vector<Glob> allow{Glob::url_scope(product_origin() + "/*")};
+  if (run == RunKind::development) allow.push_back(Glob::url_scope(std::string(DEV_SERVER_URL) + "/*"));
+  allow.push_back(Glob::url_scope(std::string("https://*.") + build_settings::ACCOUNTS_DOMAIN + "/*"));
+  return {{OPENER_SCOPE, {std::move(allow), {}}}};
 }
 
 }  // namespace orvantis

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "config/configuration.hpp"
 #include "webshell/permissions.hpp"
 
 namespace orvantis {
@@ -14,10 +15,12 @@ inline constexpr std::uint32_t OPENER_SCOPE = 1;
 std::vector<std::string> permitted_commands();
 
 // The grants of the "default" permission set: every permitted command from the shell's
-// own pages, the product web service and the development server, in the main window only.
-webshell::PermissionTable build_permission_table();
+// own pages and the product web service, and in a development run the development server
+// too, in the main window only.
+webshell::PermissionTable build_permission_table(RunKind run);
 
-// Addresses the page may have opened in the system browser.
-webshell::ScopeTable build_url_scopes();
+// Addresses the page may have opened in the system browser: the product, the sign-in
+// provider's account pages and, in a development run only, the development server.
+webshell::ScopeTable build_url_scopes(RunKind run);
 
 }  // namespace orvantis

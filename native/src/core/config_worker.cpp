@@ -16,6 +16,7 @@ constexpr std::size_t WORKER_STACK_BYTES = 8u * 1024u * 1024u;
 struct Job {
   ConfigurationBuilder builder;
   webshell::Assets assets;
+  RunKind run;
   std::optional<webshell::AppContext> result;
   std::string failure;
 };
@@ -23,7 +24,7 @@ struct Job {
 void* build(void* arg) {
   auto* job = static_cast<Job*>(arg);
   try {
-    job->result = job->builder(std::move(job->assets));
+    job->result = job->builder(std::move(job->assets), job->run);
   } catch (const std::exception& e) {
     job->failure = e.what();
   } catch (...) {
@@ -34,8 +35,9 @@ void* build(void* arg) {
 
 }  // namespace
 
-webshell::AppContext build_configuration_on_worker(webshell::Assets assets, ConfigurationBuilder builder) {
-  Job job{builder, std::move(assets), std::nullopt, {}};
+webshell::AppContext build_configuration_on_worker(webshell::Assets assets, ConfigurationBuilder builder,
+                                                   RunKind run) {
+  Job job{builder, std::move(assets), run, std::nullopt, {}};
   auto cannot_start = [] {
     std::fputs("unable to create thread with 8MiB stack\n", stderr);
     std::exit(1);

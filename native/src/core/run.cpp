@@ -14,6 +14,7 @@
 #include "webshell/single_instance.hpp"
 #include "webshell/title_bar.hpp"
 #include "window/menu_events.hpp"
+#include "window/start_url.hpp"
 
 namespace orvantis {
 
@@ -33,9 +34,12 @@ webshell::AppBuilder assemble(webshell::SetupStep setup) {
 }
 
 void run(const StartupSteps& steps) {
-  webshell::AppBuilder builder = assemble(steps.setup);
+  const webshell::Url start_url = resolve_start_url();
+  webshell::AppBuilder builder =
+      assemble([setup = steps.setup, start_url](const webshell::AppHandle& app) { return setup(app, start_url); });
 
-  webshell::AppContext context = build_configuration_on_worker(packaged_assets(), steps.configuration);
+  webshell::AppContext context =
+      build_configuration_on_worker(packaged_assets(), steps.configuration, run_kind_of(start_url));
 
   webshell::Result<webshell::App> app = std::move(builder).build(std::move(context), steps.backend());
   if (!app.ok()) {

@@ -10,10 +10,13 @@
 
 namespace orvantis {
 
+// The setup step with the start address that run() read.
+using StartSetup = std::function<webshell::Status(const webshell::AppHandle&, const webshell::Url& start_url)>;
+
 // The steps of start-up that can fail; the real ones unless a test puts its own in.
 struct StartupSteps {
   ConfigurationBuilder configuration = build_configuration;
-  webshell::SetupStep setup = setup_app;
+  StartSetup setup = setup_app;
   std::function<std::unique_ptr<webshell::Backend>()> backend = webshell::platform_backend;
 };
 
@@ -21,7 +24,8 @@ struct StartupSteps {
 // the menu and window handlers.
 webshell::AppBuilder assemble(webshell::SetupStep setup);
 
-// Assembles the shell, builds the configuration on its worker thread, builds the
+// Reads the start address (the one look at the environment), assembles the shell, builds the
+// configuration for the kind of run that address makes on its worker thread, builds the
 // application and runs it until the user quits; the process ends with the run loop's exit
 // code. Start-up failures end it with a message on standard error and a non-zero status.
 [[noreturn]] void run(const StartupSteps& steps = {});

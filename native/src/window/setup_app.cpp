@@ -5,13 +5,12 @@
 #include "app_menu.hpp"
 #include "main_window.hpp"
 #include "signin/sessions.hpp"
-#include "start_url.hpp"
 #include "webshell/title_bar.hpp"
 
 namespace orvantis {
 
-webshell::Status setup_app(const webshell::AppHandle& app) {
-  webshell::Result<webshell::Window> window = create_main_window(app, resolve_start_url().href());
+webshell::Status setup_app(const webshell::AppHandle& app, const webshell::Url& start_url) {
+  webshell::Result<webshell::Window> window = create_main_window(app, start_url.href());
   if (!window.ok()) return window.error();
 
   // Controls left where the shell put them are a cosmetic loss, not a reason to stop.

@@ -2,6 +2,7 @@
 
 #include "webshell/app_handle.hpp"
 #include "webshell/result.hpp"
+#include "webshell/url.hpp"
 
 namespace orvantis {
 
@@ -9,8 +10,8 @@ namespace orvantis {
 inline constexpr double CONTROLS_INSET_X = 16;
 inline constexpr double CONTROLS_INSET_Y = 18;
 
-// The setup step, run once when the run loop is ready: the main window on the start
-// address, its controls inset, the application menu. Stops at the first error.
-webshell::Status setup_app(const webshell::AppHandle& app);
+// The setup step, run once when the run loop is ready: the main window on `start_url`, its
+// controls inset, the application menu. Stops at the first error.
+webshell::Status setup_app(const webshell::AppHandle& app, const webshell::Url& start_url);
 
 }  // namespace orvantis

@@ -8,6 +8,7 @@
 #include "config/configuration.hpp"
 #include "config/packaged_assets.hpp"
 #include "core/run.hpp"
+#include "window/start_url.hpp"
 #include "webshell/app.hpp"
 #include "webshell/testing/headless_backend.hpp"
 
@@ -17,8 +18,14 @@ struct HeadlessApp {
   explicit HeadlessApp(bool with_title_bar = true) {
     auto owned = std::make_unique<webshell::testing::HeadlessBackend>();
     backend = owned.get();
-    webshell::AppBuilder builder = with_title_bar ? assemble(setup_app) : webshell::AppBuilder();
-    auto built = std::move(builder).build(build_configuration(packaged_assets()), std::move(owned));
+    webshell::AppBuilder builder =
+        with_title_bar
+            ? assemble([](const webshell::AppHandle& handle) {
+                return setup_app(handle, resolve_start_url());
+              })
+            : webshell::AppBuilder();
+    auto built =
+        std::move(builder).build(build_configuration(packaged_assets(), RunKind::normal), std::move(owned));
     app.emplace(std::move(built).value());
   }
 

@@ -110,9 +110,15 @@ void HttpRecorder::answer(int connection) {
 
   bool report = request.target.starts_with("/report");
   bool sign_in = request.target.starts_with("/sign-in");
-  std::string body = report ? "" : page_;
+  const std::string attachment_prefix = "/attachment/";
+  bool attachment = request.target.starts_with(attachment_prefix);
+  std::string name = attachment ? request.target.substr(attachment_prefix.size()) : "";
+  std::string body = report ? "" : attachment ? attachment_body(name) : page_;
   send_all(connection, std::string(report ? "HTTP/1.1 204 No Content\r\n" : "HTTP/1.1 200 OK\r\n") +
-                           "Content-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n" +
+                           (attachment ? "Content-Type: application/octet-stream\r\nContent-Disposition: "
+                                         "attachment; filename=\"" + name + "\"\r\n"
+                                       : "Content-Type: text/html; charset=utf-8\r\n") +
+                           "Cache-Control: no-store\r\n" +
                            (sign_in ? "Set-Cookie: session=kept; Max-Age=3600; Path=/\r\n" : "") +
                            "Connection: close\r\nContent-Length: " + std::to_string(body.size()) +
                            "\r\n\r\n" + body);
@@ -142,6 +148,10 @@ std::optional<RecordedRequest> HttpRecorder::wait_for(
     return false;
   });
   return found;
+}
+
+std::string attachment_body(const std::string& name) {
+  return "the bytes of " + name + "\n";
 }
 
 std::string query_value(const std::string& target, const std::string& name) {

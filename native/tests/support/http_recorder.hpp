@@ -1,8 +1,9 @@
 #pragma once
 
 // A small HTTP server on 127.0.0.1 for end-to-end tests: it answers every GET with one test
-// page (and /report with an empty 204; /sign-in also sets the cookie "session=kept") and
-// records each request it reads.
+// page (and /report with an empty 204; /sign-in also sets the cookie "session=kept";
+// /attachment/<name> is a file to save as <name>, attachment_body(name)) and records each
+// request it reads.
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -53,6 +54,9 @@ class HttpRecorder {
   std::vector<RecordedRequest> requests_;
   std::thread thread_;
 };
+
+// What /attachment/<name> answers with.
+std::string attachment_body(const std::string& name);
 
 // The value of `name` in the query of a request target, or empty.
 std::string query_value(const std::string& target, const std::string& name);

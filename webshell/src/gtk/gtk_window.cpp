@@ -89,7 +89,9 @@ void GtkNativeWindow::build(GtkApplication* app, const WindowOptions& options, G
 
   bridge_ = std::make_unique<BridgeConnection>(view_, weak_from_this(), host_);
   recovery_ = std::make_unique<PageRecovery>(window_, view_, options.url);
-  webkit_web_view_load_uri(view_, options.url.c_str());
+  navigation_ = std::make_unique<LocalNavigationGuard>(view_);
+  downloads_ = std::make_unique<DownloadGuard>(view_, label_, host_.context());
+  navigation_->load(options.url);
   if (options.visible) gtk_window_present(window_);
 }
 
@@ -239,6 +241,8 @@ void GtkNativeWindow::on_destroy(GtkWidget* /*window*/, gpointer data) {
   g_signal_handlers_disconnect_by_data(self->window_, self);
   self->bridge_.reset();
   self->recovery_.reset();
+  self->navigation_.reset();
+  self->downloads_.reset();
   self->window_ = nullptr;
   self->view_ = nullptr;
   self->strip_ = nullptr;

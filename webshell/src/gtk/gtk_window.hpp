@@ -5,9 +5,11 @@
 
 #include <memory>
 
+#include "download_guard.hpp"
 #include "gtk_bridge.hpp"
 #include "gtk_menu.hpp"
 #include "page_recovery.hpp"
+#include "local_navigation_guard.hpp"
 
 #include "webshell/backend.hpp"
 
@@ -77,6 +79,8 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   GtkMenuButton* menu_button_ = nullptr;
   std::unique_ptr<BridgeConnection> bridge_;
   std::unique_ptr<PageRecovery> recovery_;
+  std::unique_ptr<LocalNavigationGuard> navigation_;
+  std::unique_ptr<DownloadGuard> downloads_;
 };
 
 }  // namespace webshell::gtk

@@ -1,0 +1,181 @@
+// Downloads in the real engine: only the permitted top page's are saved, in the user's
+// download folder under a name that replaces nothing, and each one saved is announced.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/bus_service.hpp"
+#include "support/http_recorder.hpp"
+#include "support/shell_process.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using orvantis::testing::attachment_body;
+using orvantis::testing::BusService;
+using orvantis::testing::eventually;
+using orvantis::testing::HttpRecorder;
+using orvantis::testing::RecordedRequest;
+using orvantis::testing::report_kind;
+using orvantis::testing::ShellProcess;
+namespace fs = std::filesystem;
+
+// ?save=<names> has the top page go to /attachment/<name> for each (comma-separated);
+// ?frame=<address> puts that address in a frame. Either way it reports "done" afterwards.
+constexpr const char* TEST_PAGE = R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>download test</title></head><body><script>
+const report = (kind) => fetch('/report?kind=' + kind + '&data=null', {cache: 'no-store'});
+const later = (ms) => new Promise((done) => setTimeout(done, ms));
+const query = new URLSearchParams(location.search);
+addEventListener('load', async () => {
+  // One at a time: a second navigation would cancel a first whose answer is still on its way.
+  for (const name of (query.get('save') ?? '').split(',').filter(Boolean)) {
+    location = '/attachment/' + name;
+    await later(3000);
+  }
+  if (query.get('frame')) {
+    const frame = document.createElement('iframe');
+    frame.src = query.get('frame');
+    document.body.append(frame);
+    await later(2000);
+  }
+  report('done');
+});
+</script></body></html>
+)html";
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class DownloadE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The download folder comes from the user's folder settings, as on a desktop.
+    fs::create_directories(home / "config");
+    std::ofstream(home / "config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Saved\"\n";
+    fs::create_directories(saved);
+    std::ofstream(saved / "report.txt") << "the user's own report\n";
+    // A private default handler for folders that writes down what it was asked to open.
+    fs::create_directories(home / "data/applications");
+    std::ofstream(home / "data/applications/recorder.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=sh -c 'echo \"$1\" >> " << opened.string()
+        << "' sh %u\nMimeType=inode/directory;\n";
+    std::ofstream(home / "config/mimeapps.list") << "[Default Applications]\ninode/directory=recorder.desktop\n";
+  }
+
+  void TearDown() override {
+    shell.reset();
+    fs::remove_all(home);
+  }
+
+  // Starts the shell on `url` and waits until its page has done what it was asked to.
+  void run_page(const std::string& url) {
+    const std::size_t from = server.requests().size();
+    shell.emplace(std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", url}}, home.string());
+    ASSERT_TRUE(server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "done"; }, 30s, from))
+        << shell->stderr_text();
+    std::this_thread::sleep_for(1s);  // a download let through would have been written by now
+  }
+
+  bool requested(const std::string& target) const {
+    for (const RecordedRequest& r : server.requests())
+      if (r.target == target) return true;
+    return false;
+  }
+
+  // Every file under the home folder that the test did not make itself, outside the
+  // engine's own data and cache.
+  std::vector<std::string> new_files() const {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(home)) {
+      const std::string relative = fs::relative(entry.path(), home).string();
+      if (!entry.is_regular_file() || relative.starts_with("data/") || relative.starts_with("cache/") ||
+          relative.starts_with("config/") || relative.starts_with("runtime/") || relative == "Saved/report.txt" ||
+          relative == "stderr.txt")
+        continue;
+      out.push_back(relative);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  fs::path home = [] {
+    char dir[] = "/tmp/velq-download-XXXXXX";
+    return fs::path(::mkdtemp(dir));
+  }();
+  fs::path saved = home / "Saved";
+  fs::path opened = home / "opened.txt";
+  HttpRecorder server{3000, TEST_PAGE};
+  std::optional<ShellProcess> shell;
+};
+
+TEST_F(DownloadE2E, ThePermittedPageSavesUnderNewNamesAndIsToldOfIt) {
+  BusService notifications("notification_service.py");
+  ASSERT_TRUE(notifications.ready()) << "the notification service did not come up";
+  run_page("http://localhost:3000/?save=report.txt,.bash_profile");
+  ASSERT_TRUE(eventually([&] { return fs::exists(saved / "report (1).txt"); }, 10s)) << shell->stderr_text();
+
+  EXPECT_EQ(read_file(saved / "report.txt"), "the user's own report\n");
+  EXPECT_TRUE(eventually([&] { return read_file(saved / "report (1).txt") == attachment_body("report.txt"); }, 5s));
+  // A name that would hide the file keeps it in sight (the engine itself may already have
+  // dropped the dot from the name it suggests).
+  std::string dotted;
+  EXPECT_TRUE(eventually(
+      [&] {
+        for (const auto& entry : fs::directory_iterator(saved))
+          if (read_file(entry.path()) == attachment_body(".bash_profile")) dotted = entry.path().filename();
+        return !dotted.empty();
+      },
+      5s))
+      << shell->stderr_text();
+  EXPECT_TRUE(dotted == "_bash_profile" || dotted == "bash_profile") << dotted;
+
+  // Each saved file is announced by name; the stand-in service clicks every notification
+  // at once, and the click opens the download folder.
+  ASSERT_TRUE(eventually(
+      [&] {
+        std::set<std::string> bodies;
+        for (const auto& line : notifications.log())
+          if (line.contains("notify")) bodies.insert(line["notify"]["body"].get<std::string>());
+        return bodies == std::set<std::string>{"report (1).txt", dotted};
+      },
+      10s));
+  ASSERT_TRUE(eventually([&] { return !read_file(opened).empty(); }, 10s));
+  // The handler gets the folder as a path or as a file: address, as its desktop entry asks.
+  const std::string folder = read_file(opened).substr(0, read_file(opened).find('\n'));
+  EXPECT_TRUE(folder == saved.string() || folder == "file://" + saved.string()) << folder;
+  EXPECT_EQ(new_files(), (std::vector<std::string>{"Saved/" + dotted, "Saved/report (1).txt", "opened.txt"}))
+      << "nothing else was written";
+}
+
+TEST_F(DownloadE2E, OtherPagesAndFramesSaveNothing) {
+  struct Case {
+    std::string start;
+    std::string attachment;  // the request that shows the download was tried
+  };
+  for (const Case& c : {
+           // A frame of another origin inside the permitted page.
+           Case{"http://localhost:3000/?frame=http://127.0.0.1:3000/attachment/evil.txt", "/attachment/evil.txt"},
+           // A top page the shell grants nothing.
+           Case{"http://127.0.0.1:3000/?save=other.txt", "/attachment/other.txt"},
+       }) {
+    SCOPED_TRACE(c.start);
+    run_page(c.start);
+    shell.reset();
+    EXPECT_TRUE(requested(c.attachment));
+    EXPECT_EQ(new_files(), std::vector<std::string>{});
+    EXPECT_EQ(read_file(saved / "report.txt"), "the user's own report\n");
+  }
+}
+
+}  // namespace

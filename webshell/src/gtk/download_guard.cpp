@@ -1,0 +1,145 @@
+#include "download_guard.hpp"
+
+#include <gio/gio.h>
+#include <glib/gstdio.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+
+#include "download_policy.hpp"
+#include "platform/desktop.hpp"
+#include "webshell/url.hpp"
+
+namespace webshell::gtk {
+namespace {
+
+constexpr const char* SAVED_PATH = "webshell-saved-path";
+
+std::optional<Url> parsed(const char* uri) {
+  if (uri == nullptr) return std::nullopt;
+  return Url::parse(uri);
+}
+
+// The user's download folder, made if it is missing; nothing when it cannot be.
+std::optional<std::string> download_folder() {
+  const char* special = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  std::string folder = special != nullptr ? special : std::string(g_get_home_dir()) + "/Downloads";
+  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return std::nullopt;
+  return folder;
+}
+
+// Notifications this process showed for downloads, by id, with the folder a click opens.
+std::map<std::uint32_t, std::string>& shown_folders() {
+  static std::map<std::uint32_t, std::string> folders;
+  return folders;
+}
+
+void on_action(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+               gpointer) {
+  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) return;
+  std::uint32_t id = 0;
+  const gchar* action = nullptr;
+  g_variant_get(parameters, "(u&s)", &id, &action);
+  auto found = shown_folders().find(id);
+  if (found == shown_folders().end()) return;
+  gchar* uri = g_filename_to_uri(found->second.c_str(), nullptr, nullptr);
+  shown_folders().erase(found);
+  if (uri == nullptr) return;
+  platform::open_with_default_handler(uri, [](Status s) {
+    if (!s.ok()) g_warning("the download folder could not be opened: %s", s.error().message.c_str());
+  });
+  g_free(uri);
+}
+
+// Clicks on the notifications of every download go through one subscription for the
+// process; the notification facility's own listener ignores ids it did not show.
+void listen_for_clicks() {
+  static bool listening = false;
+  if (listening) return;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (bus == nullptr) return;
+  listening = true;
+  g_dbus_connection_signal_subscribe(bus, nullptr, "org.freedesktop.Notifications", "ActionInvoked",
+                                     "/org/freedesktop/Notifications", nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                     on_action, nullptr, nullptr);
+  g_object_unref(bus);
+}
+
+void announce(const std::string& app_name, const std::string& path) {
+  gchar* dir = g_path_get_dirname(path.c_str());
+  gchar* base = g_path_get_basename(path.c_str());
+  listen_for_clicks();
+  platform::show_notification({app_name, "Download finished", base, ""},
+                              [folder = std::string(dir)](Result<std::uint32_t> id) {
+                                if (id.ok()) shown_folders()[id.value()] = folder;
+                              });
+  g_free(dir);
+  g_free(base);
+}
+
+gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
+  auto folder = download_folder();
+  Result<std::string> path = folder ? detail::download::create_unique_file(
+                                          *folder, detail::download::safe_file_name(suggested ? suggested : ""))
+                                    : Result<std::string>(Error{"no download folder"});
+  if (!path.ok()) {
+    g_warning("download refused: %s", path.error().message.c_str());
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  // The empty file made above holds the name; the download is written over it.
+  g_object_set_data_full(G_OBJECT(download), SAVED_PATH, g_strdup(path.value().c_str()), g_free);
+  webkit_download_set_allow_overwrite(download, TRUE);
+  webkit_download_set_destination(download, path.value().c_str());
+  return TRUE;
+}
+
+void on_failed(WebKitDownload* download, GError*, gpointer) {
+  // What was written of it is of no use; the name it held is freed again.
+  if (auto* path = static_cast<const char*>(g_object_get_data(G_OBJECT(download), SAVED_PATH))) {
+    g_unlink(path);
+    g_object_set_data(G_OBJECT(download), SAVED_PATH, nullptr);  // "finished" follows: nothing to announce
+  }
+}
+
+}  // namespace
+
+DownloadGuard::DownloadGuard(WebKitWebView* view, std::string window_label, const AppContext& context)
+    : view_(view),
+      session_(WEBKIT_NETWORK_SESSION(g_object_ref(webkit_web_view_get_network_session(view)))),
+      window_label_(std::move(window_label)),
+      context_(context) {
+  handler_ = g_signal_connect(session_, "download-started", G_CALLBACK(on_started), this);
+}
+
+DownloadGuard::~DownloadGuard() {
+  // The view may have let go of its session by now; the reference taken above keeps it.
+  g_signal_handler_disconnect(session_, handler_);
+  g_object_unref(session_);
+}
+
+void DownloadGuard::on_started(WebKitNetworkSession*, WebKitDownload* download, gpointer data) {
+  auto* self = static_cast<DownloadGuard*>(data);
+  WebKitWebView* from = webkit_download_get_web_view(download);
+  if (from != nullptr && from != self->view_) return;  // another window's guard decides
+  auto address = parsed(webkit_uri_request_get_uri(webkit_download_get_request(download)));
+  auto top = parsed(webkit_web_view_get_uri(self->view_));
+  if (from == nullptr || !address || !top ||
+      !detail::download::permitted(self->context_.permissions, self->window_label_, *address, *top)) {
+    webkit_download_cancel(download);
+    return;
+  }
+  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
+  g_signal_connect(download, "failed", G_CALLBACK(on_failed), nullptr);
+  g_signal_connect_data(
+      download, "finished",
+      G_CALLBACK(+[](WebKitDownload* done, gpointer name) {
+        if (auto* path = static_cast<const char*>(g_object_get_data(G_OBJECT(done), SAVED_PATH)))
+          announce(*static_cast<std::string*>(name), path);
+      }),
+      new std::string(self->context_.package.name),
+      +[](gpointer name, GClosure*) { delete static_cast<std::string*>(name); }, G_CONNECT_DEFAULT);
+}
+
+}  // namespace webshell::gtk

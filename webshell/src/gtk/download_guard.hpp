@@ -1,0 +1,32 @@
+#pragma once
+
+#include <webkit/webkit.h>
+
+#include <string>
+
+#include "webshell/config.hpp"
+
+namespace webshell::gtk {
+
+// Takes the downloads of one web view, and only those a permitted page started (see
+// detail::download::permitted): each lands under a new name in the user's download folder
+// and is announced by a desktop notification whose click opens that folder. Every other
+// download is cancelled before anything is written; so is one that belongs to no web view.
+class DownloadGuard {
+ public:
+  DownloadGuard(WebKitWebView* view, std::string window_label, const AppContext& context);
+  ~DownloadGuard();
+  DownloadGuard(const DownloadGuard&) = delete;
+  DownloadGuard& operator=(const DownloadGuard&) = delete;
+
+ private:
+  static void on_started(WebKitNetworkSession* session, WebKitDownload* download, gpointer self);
+
+  WebKitWebView* view_;
+  WebKitNetworkSession* session_;  // a reference of our own
+  std::string window_label_;
+  const AppContext& context_;  // the application's, which outlives its windows
+  gulong handler_ = 0;
+};
+
+}  // namespace webshell::gtk
