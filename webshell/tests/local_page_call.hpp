@@ -34,7 +34,8 @@ inline AnswerSlot send_from_local_page(HeadlessBackend& backend, const std::stri
 }
 
 // Runs the posted work until the call has its answer, for at most `limit`.
-inline PageAnswer wait_for_answer(HeadlessBackend& backend, const AnswerSlot& slot, const std::string& command,
+inline PageAnswer wait_for_answer(HeadlessBackend& backend, const AnswerSlot& slot,
+                                  const std::string& command,
                                   std::chrono::milliseconds limit = std::chrono::seconds(10)) {
   EXPECT_TRUE(run_until_answered(backend, slot, limit)) << command << " gave no answer";
   if (!*slot) return {};

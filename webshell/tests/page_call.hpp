@@ -37,7 +37,8 @@ inline std::optional<AnswerSlot> send_page_call(HeadlessBackend& backend, const 
 }
 
 // Runs the posted work until the call has its answer, for at most `limit`; true once it has.
-inline bool run_until_answered(HeadlessBackend& backend, const AnswerSlot& slot, std::chrono::milliseconds limit) {
+inline bool run_until_answered(HeadlessBackend& backend, const AnswerSlot& slot,
+                               std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!*slot && std::chrono::steady_clock::now() < deadline) {
     backend.host().drain_posted_work();

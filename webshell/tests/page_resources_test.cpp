@@ -245,14 +245,16 @@ TEST_F(PageResources, WhatAMenuCannotBeIsRefused) {
 // time, so menus are trees, and trees too deep or too large are refused.
 TEST_F(PageResources, MenusAreTreesOfBoundedDepthAndSize) {
   json prev = make("MenuItem", {{"text", "Leaf"}});
-  EXPECT_EQ(call("plugin:menu|new", {{"kind", "Submenu"}, {"options", {{"text", "Twice"}, {"items", {prev, prev}}}}})
+  EXPECT_EQ(call("plugin:menu|new",
+                 {{"kind", "Submenu"}, {"options", {{"text", "Twice"}, {"items", {prev, prev}}}}})
                 .error,
             "an item cannot go into a menu twice");
   std::size_t made = 0;
   json bottom;
   Answer refused;
   for (int level = 0; level < 41; ++level) {
-    Answer a = call("plugin:menu|new", {{"kind", "Submenu"}, {"options", {{"text", "Level"}, {"items", {prev}}}}});
+    Answer a =
+        call("plugin:menu|new", {{"kind", "Submenu"}, {"options", {{"text", "Level"}, {"items", {prev}}}}});
     if (!a.ok) {
       refused = a;
       break;
@@ -269,7 +271,8 @@ TEST_F(PageResources, MenusAreTreesOfBoundedDepthAndSize) {
             "menus cannot nest more than 16 deep");
 
   // Put into a second menu, an item leaves the first; moved within one, it keeps one place.
-  json a = make("MenuItem", {{"id", "a"}}), b = make("MenuItem", {{"id", "b"}}), c = make("MenuItem", {{"id", "c"}});
+  json a = make("MenuItem", {{"id", "a"}}), b = make("MenuItem", {{"id", "b"}}),
+       c = make("MenuItem", {{"id", "c"}});
   json first = make("Submenu", {{"text", "First"}, {"items", {a, b, c}}});
   json second = make("Submenu", {{"text", "Second"}});
   ok("plugin:menu|append", {{"rid", second}, {"items", {b}}});

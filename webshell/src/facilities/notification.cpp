@@ -107,11 +107,11 @@ void Notifications::register_commands(CommandRegistry& commands) {
                  [shown = shown_](const Invocation& inv, Reply reply) {
                    show(shown, inv, notification_of(inv, object_arg(inv.args, "options")),
                         [reply](Result<std::uint32_t> id) {
-                     if (id.ok())
-                       reply.resolve(id.value());
-                     else
-                       reply.reject(id.error().message);
-                   });
+                          if (id.ok())
+                            reply.resolve(id.value());
+                          else
+                            reply.reject(id.error().message);
+                        });
                  });
   }
   // {"notifications": [options, ...]}: every one is shown; the first failure is the answer.

@@ -50,20 +50,20 @@ void add_image_commands(CommandRegistry& commands, ResourceTable& resources) {
   });
   // {"path"}: a regular file of at most MAX_IMAGE_FILE_BYTES, read and decoded off the main
   // thread; the image joins the table on the main thread.
-  commands.add("plugin:image|from_path", [&resources, files = std::make_shared<ImageFileReader>()](
-                                             const Invocation& inv, Reply reply) {
-    std::weak_ptr<Runtime> runtime = HandleAccess::runtime(inv.app).weak_from_this();
-    auto decoded = [runtime, &resources, reply](Result<Image> image) {
-      if (!image.ok()) return reply.reject(image.error().message);
-      auto pixels = std::make_shared<Image>(std::move(image).value());
-      if (auto rt = runtime.lock())
-        (void)rt->post([&resources, reply, pixels] {
-          reply.resolve(resources.add(std::make_shared<PageImage>(std::move(*pixels))));
-        });
-    };
-    if (!files->read(string_arg(inv.args, "path"), std::move(decoded)))
-      reply.reject("too many image files are being read; try again later");
-  });
+  commands.add("plugin:image|from_path",
+               [&resources, files = std::make_shared<ImageFileReader>()](const Invocation& inv, Reply reply) {
+                 std::weak_ptr<Runtime> runtime = HandleAccess::runtime(inv.app).weak_from_this();
+                 auto decoded = [runtime, &resources, reply](Result<Image> image) {
+                   if (!image.ok()) return reply.reject(image.error().message);
+                   auto pixels = std::make_shared<Image>(std::move(image).value());
+                   if (auto rt = runtime.lock())
+                     (void)rt->post([&resources, reply, pixels] {
+                       reply.resolve(resources.add(std::make_shared<PageImage>(std::move(*pixels))));
+                     });
+                 };
+                 if (!files->read(string_arg(inv.args, "path"), std::move(decoded)))
+                   reply.reject("too many image files are being read; try again later");
+               });
   commands.add("plugin:image|rgba", [&resources](const Invocation& inv, Reply reply) {
     reply.resolve(resources.get<PageImage>(rid_arg(inv.args, "rid"), "an image")->image.rgba);
   });

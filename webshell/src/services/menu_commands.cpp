@@ -266,8 +266,9 @@ void PageMenus::add_commands(CommandRegistry& commands) {
     Result<std::vector<MenuItem>> items = to_menu_items(*menu);
     if (!items.ok()) throw std::invalid_argument(items.error().message);
     const std::optional<Position> at = at_arg(inv.args);
-    Status s = window_arg(inv, "window").with_native(
-        [items = std::move(items).value(), at](NativeWindow& w) { return w.popup_menu(items, at); });
+    Status s = window_arg(inv, "window").with_native([items = std::move(items).value(), at](NativeWindow& w) {
+      return w.popup_menu(items, at);
+    });
     if (!s.ok()) throw std::runtime_error(s.error().message);
     popped_up_ = menu;
     reply.resolve();

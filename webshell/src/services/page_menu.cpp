@@ -120,7 +120,8 @@ void PageMenuEntry::insert(std::size_t position, const std::vector<std::shared_p
   std::size_t entries_after = size_of(top) - 1;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const PageMenuEntry& entry = *entries[i];
-    if (entry.kind == Kind::menu) throw std::invalid_argument("a Menu cannot go inside another; use a Submenu");
+    if (entry.kind == Kind::menu)
+      throw std::invalid_argument("a Menu cannot go inside another; use a Submenu");
     for (std::size_t j = 0; j < i; ++j)
       if (entries[j].get() == &entry) throw std::invalid_argument("an item cannot go into a menu twice");
     // A menu inside itself would be drawn forever and never freed.
@@ -146,7 +147,8 @@ void PageMenuEntry::insert(std::size_t position, const std::vector<std::shared_p
 }
 
 bool PageMenuEntry::remove(const PageMenuEntry& entry) {
-  auto at = std::find_if(items_.begin(), items_.end(), [&](const auto& item) { return item.get() == &entry; });
+  auto at =
+      std::find_if(items_.begin(), items_.end(), [&](const auto& item) { return item.get() == &entry; });
   if (at == items_.end()) return false;
   (*at)->parent_ = nullptr;
   items_.erase(at);

@@ -13,7 +13,7 @@ namespace webshell::detail {
 
 // How far one menu reaches: a page that nests or fills menus past these is refused, so that
 // every walk over a menu (drawing it, finding an item) stays short.
-inline constexpr std::size_t MAX_MENU_DEPTH = 16;     // submenus inside one another, the top one counted
+inline constexpr std::size_t MAX_MENU_DEPTH = 16;      // submenus inside one another, the top one counted
 inline constexpr std::size_t MAX_MENU_ENTRIES = 1000;  // entries below one top menu, at every level
 
 // A menu, submenu or item the page made. Like a native menu item, an entry is inside one

@@ -158,10 +158,12 @@ void PageTrays::add_commands(CommandRegistry& commands) {
        }},
       {"set_menu",
        [](const PageTrays& self, PageTray& t, const json& a) { self.set_menu(t, a.value("menu", json())); }},
-      {"set_title",
-       [](const PageTrays&, PageTray& t, const json& a) { t.state.title = optional_string_arg(a, "title").value_or(""); }},
+      {"set_title", [](const PageTrays&, PageTray& t,
+                       const json& a) { t.state.title = optional_string_arg(a, "title").value_or(""); }},
       {"set_tooltip",
-       [](const PageTrays&, PageTray& t, const json& a) { t.state.tooltip = optional_string_arg(a, "tooltip").value_or(""); }},
+       [](const PageTrays&, PageTray& t, const json& a) {
+         t.state.tooltip = optional_string_arg(a, "tooltip").value_or("");
+       }},
       {"set_visible",
        [](const PageTrays&, PageTray& t, const json& a) { t.state.visible = bool_arg(a, "visible"); }},
       {"set_show_menu_on_left_click",
