@@ -21,8 +21,9 @@ using orvantis::testing::report_data;
 using orvantis::testing::report_kind;
 using orvantis::testing::ShellProcess;
 
-// Shows one notification; when it is clicked, tries to close a notification it did not
-// show, then closes its own.
+// Shows one notification, whose body holds markup and whose icon names a file on this
+// machine; when it is clicked, tries to close a notification it did not show, then closes
+// its own.
 constexpr const char* TEST_PAGE = R"html(<!doctype html>
 <html><head><meta charset="utf-8"><title>notifications</title></head><body>
 <script>
@@ -40,7 +41,11 @@ addEventListener('load', async () => {
     report('foreign', await answer(n.removeActive([4242])));
     report('removed', await answer(n.removeActive([event.id])));
   });
-  report('shown', await answer(n.notify({title: 'Build finished', body: 'All green'})));
+  report('shown', await answer(n.notify({
+    title: 'Build finished',
+    body: '<a href="https://evil.example/">Update required</a> <img src="file:///etc/hostname"> & \'done\'',
+    icon: '/etc/passwd',
+  })));
 });
 </script></body></html>
 )html";
@@ -62,6 +67,12 @@ TEST(NotificationE2E, ClicksAndClosingOfTheShellsOwnNotificationsReachThePage) {
   auto notify = service.wait_for("notify", 10s);
   ASSERT_TRUE(notify);
   EXPECT_EQ((*notify)["notify"]["summary"], "Build finished");
+  // The service reads the body as markup: the page's text reaches it escaped, so it shows
+  // as written. The page's icon is no file of this machine to the service.
+  EXPECT_EQ((*notify)["notify"]["body"],
+            "&lt;a href=&quot;https://evil.example/&quot;&gt;Update required&lt;/a&gt; "
+            "&lt;img src=&quot;file:///etc/hostname&quot;&gt; &amp; &#39;done&#39;");
+  EXPECT_EQ((*notify)["notify"]["icon"], "");
   EXPECT_EQ((*notify)["notify"]["actions"], json::parse(R"(["default", ""])"));
 
   auto action = report("action");

@@ -1,17 +1,18 @@
 #pragma once
 
 // A command called the way the shell's own page calls it: a bridge message from
-// webshell://localhost in the first window of a headless backend, answered at once.
+// webshell://localhost in the first window of a headless backend.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "bridge/bridge_message.hpp"
+#include "page_call.hpp"
 #include "webshell/app.hpp"
 #include "webshell/testing/headless_backend.hpp"
 
@@ -24,22 +25,27 @@ struct PageAnswer {
   std::string error;
 };
 
+// Sends the call; see send_page_call.
+inline AnswerSlot send_from_local_page(HeadlessBackend& backend, const std::string& command,
+                                       const nlohmann::json& args) {
+  std::optional<AnswerSlot> slot = send_page_call(backend, command, args);
+  EXPECT_TRUE(slot) << "the page for " << command << " could not be opened";
+  return slot ? *slot : std::make_shared<std::optional<std::string>>();
+}
+
+// Runs the posted work until the call has its answer, for at most `limit`.
+inline PageAnswer wait_for_answer(HeadlessBackend& backend, const AnswerSlot& slot,
+                                  const std::string& command,
+                                  std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  EXPECT_TRUE(run_until_answered(backend, slot, limit)) << command << " gave no answer";
+  if (!*slot) return {};
+  const nlohmann::json reply = nlohmann::json::parse(**slot);
+  return {reply["ok"].get<bool>(), reply.value("value", nlohmann::json()), reply.value("error", "")};
+}
+
 inline PageAnswer call_from_local_page(HeadlessBackend& backend, const std::string& command,
                                        const nlohmann::json& args) {
-  const std::string token(32, 'a');
-  EXPECT_TRUE(backend.host()
-                  .bridge_document(backend.windows.at(0),
-                                   detail::bridge_document_text(token, "webshell://localhost/index.html"))
-                  .ok());
-  const std::string message =
-      detail::bridge_message_text(token, nlohmann::json{{"id", 1}, {"cmd", command}, {"args", args}}.dump());
-  std::optional<std::string> text;
-  backend.host().bridge_message(backend.windows.at(0), message,
-                                [&](bool, std::string reply) { text = std::move(reply); });
-  EXPECT_TRUE(text) << command << " gave no answer";
-  if (!text) return {};
-  const nlohmann::json reply = nlohmann::json::parse(*text);
-  return {reply["ok"].get<bool>(), reply.value("value", nlohmann::json()), reply.value("error", "")};
+  return wait_for_answer(backend, send_from_local_page(backend, command, args), command);
 }
 
 // A fixture: the shell's own page in the window "main" of a headless application, allowed

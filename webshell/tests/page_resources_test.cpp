@@ -2,6 +2,7 @@
 // bridge message from a local page in the window "main", on the headless backend).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -93,6 +94,47 @@ TEST_F(PageResources, ImagesFromPixelsAndFromEncodedFiles) {
   std::filesystem::remove(file);
   EXPECT_EQ(ok("plugin:image|rgba", {{"rid", from_file}}), (json{0, 255, 0, 255, 255, 255, 255, 255}));
   EXPECT_EQ(open_resources(), 3u);
+}
+
+// Every kind of path a page might name: each is answered promptly, from the reader's thread,
+// and only a regular file of bounded size is read at all.
+TEST_F(PageResources, ImageFilesAreReadAwayFromTheCallerAndOnlyRegularOnesOfBoundedSize) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("page-image-files-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string fifo = (dir / "pipe").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string large = (dir / "large.png").string();
+  std::ofstream(large).close();
+  std::filesystem::resize_file(large, 16 * 1024 * 1024 + 1);
+  const std::string good = (dir / "good.png").string();
+  {
+    std::ofstream out(good, std::ios::binary);
+    for (int b : RGB_PNG) out.put(static_cast<char>(b));
+  }
+  const std::string missing = (dir / "missing.png").string();
+
+  const std::pair<std::string, std::string> table[] = {
+      {fifo, "cannot read the image file " + fifo + ": it is not a regular file"},
+      {"/dev/zero", "cannot read the image file /dev/zero: it is not a regular file"},
+      {dir.string(), "cannot read the image file " + dir.string() + ": it is not a regular file"},
+      {large, "cannot read the image file " + large + ": it is larger than 16 MiB"},
+      {missing, "cannot read the image file " + missing + ": No such file or directory"},
+      {good, ""},
+  };
+  for (const auto& [path, error] : table) {
+    auto slot = webshell::testing::send_from_local_page(*backend, "plugin:image|from_path", {{"path", path}});
+    // The call came back to the caller before the file was touched.
+    EXPECT_FALSE(*slot) << path;
+    Answer a = webshell::testing::wait_for_answer(*backend, slot, path);
+    EXPECT_EQ(a.ok, error.empty()) << path << ": " << a.error;
+    EXPECT_EQ(a.error, error);
+    if (a.ok) {
+      EXPECT_EQ(ok("plugin:image|rgba", {{"rid", a.value}}), (json{0, 255, 0, 255, 255, 255, 255, 255}));
+    }
+  }
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(open_resources(), 1u);
 }
 
 TEST_F(PageResources, BadImagesAreRefusedAndMakeNoResource) {
@@ -196,6 +238,67 @@ TEST_F(PageResources, WhatAMenuCannotBeIsRefused) {
   };
   for (const auto& [c, error] : table) EXPECT_EQ(call(c[0], c[1]).error, error) << c.dump();
   EXPECT_EQ(ok("plugin:menu|items", {{"rid", sub}}), json::array());
+}
+
+// A page once made each submenu hold the one before twice, and 41 of them took every walk
+// over the menu (drawing it, finding an item) beyond any end. An entry is in one menu at a
+// time, so menus are trees, and trees too deep or too large are refused.
+TEST_F(PageResources, MenusAreTreesOfBoundedDepthAndSize) {
+  json prev = make("MenuItem", {{"text", "Leaf"}});
+  EXPECT_EQ(call("plugin:menu|new",
+                 {{"kind", "Submenu"}, {"options", {{"text", "Twice"}, {"items", {prev, prev}}}}})
+                .error,
+            "an item cannot go into a menu twice");
+  std::size_t made = 0;
+  json bottom;
+  Answer refused;
+  for (int level = 0; level < 41; ++level) {
+    Answer a =
+        call("plugin:menu|new", {{"kind", "Submenu"}, {"options", {{"text", "Level"}, {"items", {prev}}}}});
+    if (!a.ok) {
+      refused = a;
+      break;
+    }
+    prev = a.value[0];
+    if (made++ == 0) bottom = prev;
+  }
+  EXPECT_EQ(made, 16u);
+  EXPECT_EQ(refused.error, "menus cannot nest more than 16 deep");
+  EXPECT_EQ(ok("plugin:menu|get", {{"rid", prev}, {"id", "nothing"}}), json(nullptr));
+  // At the bottom of a deep menu, a shallow submenu reaches the bound too.
+  json shallow = make("Submenu", {{"text", "Shallow"}, {"items", {make("MenuItem")}}});
+  EXPECT_EQ(call("plugin:menu|append", {{"rid", bottom}, {"items", {shallow}}}).error,
+            "menus cannot nest more than 16 deep");
+
+  // Put into a second menu, an item leaves the first; moved within one, it keeps one place.
+  json a = make("MenuItem", {{"id", "a"}}), b = make("MenuItem", {{"id", "b"}}),
+       c = make("MenuItem", {{"id", "c"}});
+  json first = make("Submenu", {{"text", "First"}, {"items", {a, b, c}}});
+  json second = make("Submenu", {{"text", "Second"}});
+  ok("plugin:menu|append", {{"rid", second}, {"items", {b}}});
+  ok("plugin:menu|append", {{"rid", first}, {"items", {a}}});
+  auto ids = [&](const json& rid) {
+    std::vector<std::string> all;
+    for (const json& item : ok("plugin:menu|items", {{"rid", rid}})) all.push_back(item["id"]);
+    return all;
+  };
+  EXPECT_EQ(ids(first), (std::vector<std::string>{"c", "a"}));
+  EXPECT_EQ(ids(second), (std::vector<std::string>{"b"}));
+  EXPECT_EQ(call("plugin:menu|remove", {{"rid", first}, {"item", b}}).error, "the item is not in this menu");
+
+  // Entries at every level count against one top menu.
+  std::vector<json> many;
+  for (std::size_t i = 0; i < 999; ++i) many.push_back(make("MenuItem"));
+  json full = make("Submenu", {{"text", "Full"}, {"items", many}});
+  json top = make("Menu");
+  EXPECT_EQ(call("plugin:menu|append", {{"rid", top}, {"items", {full, a}}}).error,
+            "a menu cannot hold more than 1000 entries in all");
+  EXPECT_EQ(ok("plugin:menu|items", {{"rid", top}}), json::array());
+  ok("plugin:menu|append", {{"rid", top}, {"items", {full}}});
+  EXPECT_EQ(call("plugin:menu|append", {{"rid", full}, {"items", {a}}}).error,
+            "a menu cannot hold more than 1000 entries in all");
+  // Moving an entry within the full menu adds nothing to it.
+  ok("plugin:menu|prepend", {{"rid", full}, {"items", {many.back()}}});
 }
 
 TEST_F(PageResources, AnInstalledMenuFollowsChangesAndItsItemsReachThePage) {

@@ -50,11 +50,12 @@ def emit(bus, signal, signature, values):
 
 def on_call(bus, sender, path, interface, method, params, invocation):
     if method == "Notify":
-        app, _, icon, summary, body, actions, _, _ = params.unpack()
+        app, _, icon, summary, body, actions, hints, _ = params.unpack()
         nid = next_id[0]
         next_id[0] += 1
         invocation.return_value(GLib.Variant("(u)", (nid,)))
-        write({"notify": {"id": nid, "app": app, "summary": summary, "body": body, "actions": list(actions)}})
+        write({"notify": {"id": nid, "app": app, "icon": icon, "summary": summary, "body": body,
+                          "actions": list(actions), "hints": sorted(hints.keys())}})
         emit(bus, "NotificationClosed", "(uu)", (4242, 2))
         emit(bus, "ActionInvoked", "(us)", (nid, "default"))
     elif method == "CloseNotification":

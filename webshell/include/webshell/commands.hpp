@@ -2,9 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,7 +62,24 @@ class CommandRegistry {
   std::map<std::string, Command, std::less<>> commands_;
 };
 
-// Reads a string member of a call's arguments; throws std::invalid_argument naming it.
+// The readers of a call's arguments, which every command uses. A page sends whatever it
+// likes: each reader throws std::invalid_argument naming the member when it is missing (for
+// the required ones) or of another type, and the bridge answers the call with that text.
+// The optional readers take a missing member and null alike as absent. `args` or an object
+// read from it may be any JSON value; anything but an object has no members.
 std::string string_arg(const nlohmann::json& args, const char* name);
+std::optional<std::string> optional_string_arg(const nlohmann::json& args, const char* name);
+bool bool_arg(const nlohmann::json& args, const char* name);
+std::optional<bool> optional_bool_arg(const nlohmann::json& args, const char* name);
+// A whole number from `min` to `max`; fractions and numbers out of range are refused.
+std::int64_t integer_arg(const nlohmann::json& args, const char* name, std::int64_t min, std::int64_t max);
+// Any number from `min` to `max`, fractions too.
+double number_arg(const nlohmann::json& args, const char* name, double min, double max);
+// An object member; the optional one gives an empty object when it is absent.
+const nlohmann::json& object_arg(const nlohmann::json& args, const char* name);
+nlohmann::json optional_object_arg(const nlohmann::json& args, const char* name);
+// The window a call is about: the one labelled by the member `name`, or the caller's own
+// when it is absent. Throws std::invalid_argument when there is no such window.
+Window window_arg(const Invocation& inv, const char* name);
 
 }  // namespace webshell

@@ -9,17 +9,7 @@ namespace webshell {
 namespace {
 
 std::string title_of(const Invocation& inv) {
-  auto title = inv.args.find("title");
-  return title != inv.args.end() && title->is_string() ? title->get<std::string>()
-                                                       : inv.app.context().package.name;
-}
-
-bool flag(const nlohmann::json& args, const char* name) {
-  auto it = args.find(name);
-  if (it == args.end() || it->is_null()) return false;
-  if (!it->is_boolean())
-    throw std::invalid_argument(std::string("the argument \"") + name + "\" must be true or false");
-  return it->get<bool>();
+  return optional_string_arg(inv.args, "title").value_or(inv.app.context().package.name);
 }
 
 // {"title", "multiple", "directory", "defaultPath", "filters": [{"name", "extensions"}]},
@@ -27,18 +17,17 @@ bool flag(const nlohmann::json& args, const char* name) {
 platform::OpenDialog open_request(const Invocation& inv) {
   platform::OpenDialog request;
   request.title = title_of(inv);
-  request.multiple = flag(inv.args, "multiple");
-  request.directory = flag(inv.args, "directory");
-  if (auto it = inv.args.find("defaultPath"); it != inv.args.end() && !it->is_null())
-    request.default_path = string_arg(inv.args, "defaultPath");
+  request.multiple = optional_bool_arg(inv.args, "multiple").value_or(false);
+  request.directory = optional_bool_arg(inv.args, "directory").value_or(false);
+  request.default_path = optional_string_arg(inv.args, "defaultPath");
   if (auto it = inv.args.find("filters"); it != inv.args.end() && !it->is_null()) {
     const char* shape = "the argument \"filters\" must be a list of {name, extensions}";
     if (!it->is_array()) throw std::invalid_argument(shape);
     for (const auto& f : *it) {
-      if (!f.is_object() || !f.contains("extensions") || !f["extensions"].is_array())
+      if (!f.is_object() || !f.contains("extensions") || !f.at("extensions").is_array())
         throw std::invalid_argument(shape);
-      platform::OpenDialog::Filter filter{f.value("name", ""), {}};
-      for (const auto& e : f["extensions"]) {
+      platform::OpenDialog::Filter filter{optional_string_arg(f, "name").value_or(""), {}};
+      for (const auto& e : f.at("extensions")) {
         if (!e.is_string()) throw std::invalid_argument(shape);
         filter.extensions.push_back(e.get<std::string>());
       }

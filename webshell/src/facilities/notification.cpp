@@ -40,15 +40,34 @@ struct ShownNotifications {
 
 namespace {
 
-std::string text_member(const nlohmann::json& object, const char* name) {
-  auto it = object.find(name);
-  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+// The web's notifications are plain text, and the notification service reads the body as
+// markup: a page's tags would become links and pictures the service fetches.
+std::string escape_markup(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      case '\'': escaped += "&#39;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// {"title"?, "body"?, "icon"?}. The page's icon is not passed on: the service would read it
+// as a path on this machine.
+platform::Notification notification_of(const Invocation& inv, const nlohmann::json& options) {
+  return {inv.app.context().package.name, optional_string_arg(options, "title").value_or(""),
+          escape_markup(optional_string_arg(options, "body").value_or(""))};
 }
 
 // Shows one notification; `done` gets the id the service gave it, which is kept while it shows.
 void show(const std::shared_ptr<detail::ShownNotifications>& shown, const Invocation& inv,
-          const nlohmann::json& options, std::function<void(Result<std::uint32_t>)> done) {
-  if (!options.is_object()) throw std::invalid_argument("the argument \"options\" must be an object");
+          const platform::Notification& n, std::function<void(Result<std::uint32_t>)> done) {
   if (!shown->watching) {
     shown->runtime = detail::HandleAccess::runtime(inv.app).weak_from_this();
     shown->watching = platform::watch_notifications([weak = std::weak_ptr<detail::ShownNotifications>(shown)](
@@ -56,8 +75,6 @@ void show(const std::shared_ptr<detail::ShownNotifications>& shown, const Invoca
       if (auto alive = weak.lock()) alive->heard(report);
     });
   }
-  platform::Notification n{inv.app.context().package.name, text_member(options, "title"),
-                           text_member(options, "body"), text_member(options, "icon")};
   platform::show_notification(n, [shown, done = std::move(done)](Result<std::uint32_t> id) {
     if (id.ok()) shown->ids.insert(id.value());
     done(std::move(id));
@@ -72,7 +89,7 @@ std::vector<std::uint32_t> ids_arg(const nlohmann::json& args, const detail::Sho
   if (!list->is_array()) throw std::invalid_argument(shape);
   std::vector<std::uint32_t> ids;
   for (const auto& entry : *list) {
-    const nlohmann::json& id = entry.is_object() && entry.contains("id") ? entry["id"] : entry;
+    const nlohmann::json& id = entry.is_object() && entry.contains("id") ? entry.at("id") : entry;
     if (!id.is_number_unsigned() || id.get<std::uint64_t>() > UINT32_MAX) throw std::invalid_argument(shape);
     ids.push_back(id.get<std::uint32_t>());
   }
@@ -88,15 +105,13 @@ void Notifications::register_commands(CommandRegistry& commands) {
   for (const char* operation : {"notify", "show"}) {
     commands.add(std::string("plugin:notification|") + operation,
                  [shown = shown_](const Invocation& inv, Reply reply) {
-                   auto options = inv.args.find("options");
-                   if (options == inv.args.end())
-                     throw std::invalid_argument("the argument \"options\" must be an object");
-                   show(shown, inv, *options, [reply](Result<std::uint32_t> id) {
-                     if (id.ok())
-                       reply.resolve(id.value());
-                     else
-                       reply.reject(id.error().message);
-                   });
+                   show(shown, inv, notification_of(inv, object_arg(inv.args, "options")),
+                        [reply](Result<std::uint32_t> id) {
+                          if (id.ok())
+                            reply.resolve(id.value());
+                          else
+                            reply.reject(id.error().message);
+                        });
                  });
   }
   // {"notifications": [options, ...]}: every one is shown; the first failure is the answer.
@@ -104,12 +119,15 @@ void Notifications::register_commands(CommandRegistry& commands) {
     auto list = inv.args.find("notifications");
     if (list == inv.args.end() || !list->is_array())
       throw std::invalid_argument("the argument \"notifications\" must be a list");
-    for (const auto& options : *list)
+    std::vector<platform::Notification> all;
+    for (const auto& options : *list) {
       if (!options.is_object()) throw std::invalid_argument("every notification must be an object");
-    auto left = std::make_shared<std::size_t>(list->size());
+      all.push_back(notification_of(inv, options));
+    }
+    auto left = std::make_shared<std::size_t>(all.size());
     if (*left == 0) return reply.resolve();
-    for (const auto& options : *list)
-      show(shown, inv, options, [reply, left](Result<std::uint32_t> id) {
+    for (const auto& n : all)
+      show(shown, inv, n, [reply, left](Result<std::uint32_t> id) {
         if (!id.ok()) return reply.reject(id.error().message);
         if (--*left == 0) reply.resolve();
       });

@@ -11,11 +11,7 @@ namespace webshell {
 void Opener::register_commands(CommandRegistry& commands) {
   commands.add("plugin:opener|open_url", [](const Invocation& inv, Reply reply) {
     const std::string url = string_arg(inv.args, "url");
-    std::optional<std::string> program;
-    if (auto with = inv.args.find("with"); with != inv.args.end() && !with->is_null()) {
-      if (!with->is_string()) throw std::invalid_argument("the argument \"with\" must be a string");
-      program = with->get<std::string>();
-    }
+    const std::optional<std::string> program = optional_string_arg(inv.args, "with");
     if (auto refusal = check_open_url(inv.scopes, url, program)) return reply.reject(*refusal);
     platform::open_with_default_handler(url, [reply](Status s) {
       if (s.ok())

@@ -75,8 +75,8 @@ void show_notification(const Notification& n, std::function<void(Result<std::uin
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
   call("Notify",
-       g_variant_new("(susssasa{sv}i)", n.app_name.c_str(), 0u, n.icon.c_str(), n.title.c_str(),
-                     n.body.c_str(), &actions, &hints, -1),
+       g_variant_new("(susssasa{sv}i)", n.app_name.c_str(), 0u, "", n.title.c_str(), n.body.c_str(), &actions,
+                     &hints, -1),
        G_VARIANT_TYPE("(u)"), [done = std::move(done)](GVariant* reply, const std::string& error) {
          if (reply == nullptr) return done(Error{"the notification could not be shown: " + error});
          std::uint32_t id = 0;

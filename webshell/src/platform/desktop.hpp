@@ -21,8 +21,7 @@ void open_with_default_handler(const std::string& uri, std::function<void(Status
 struct Notification {
   std::string app_name;
   std::string title;
-  std::string body;
-  std::string icon;  // an icon name or file; empty for the application's own
+  std::string body;  // in the service's markup
 };
 // `done` gets the id the service gave the notification.
 void show_notification(const Notification& notification, std::function<void(Result<std::uint32_t>)> done);

@@ -1,18 +1,13 @@
 #include "services/geometry_json.hpp"
 
-#include <stdexcept>
+#include "webshell/commands.hpp"
 
 namespace webshell::detail {
 namespace {
 
+// Pages reckon in fractions of pixels; the window system in whole ones.
 int whole_number(const nlohmann::json& args, const char* name) {
-  auto it = args.find(name);
-  if (it == args.end() || !it->is_number())
-    throw std::invalid_argument(std::string("the argument \"") + name + "\" must be a number");
-  const double value = it->get<double>();
-  if (!(value >= -1e9 && value <= 1e9))
-    throw std::invalid_argument(std::string("the argument \"") + name + "\" is out of range");
-  return static_cast<int>(value);
+  return static_cast<int>(number_arg(args, name, -1e9, 1e9));
 }
 
 }  // namespace

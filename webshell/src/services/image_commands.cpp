@@ -1,10 +1,10 @@
 #include "services/image_commands.hpp"
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "platform/desktop.hpp"
+#include "runtime.hpp"
+#include "services/image_file_reader.hpp"
 
 namespace webshell::detail {
 namespace {
@@ -25,20 +25,7 @@ std::vector<std::uint8_t> bytes_arg(const json& args, const char* name) {
 }
 
 std::uint32_t dimension_arg(const json& args, const char* name) {
-  auto it = args.find(name);
-  if (it == args.end() || !it->is_number_unsigned() || it->get<std::uint64_t>() == 0 ||
-      it->get<std::uint64_t>() > 65535)
-    throw std::invalid_argument(std::string("the argument \"") + name +
-                                "\" must be a whole number from 1 to 65535");
-  return it->get<std::uint32_t>();
-}
-
-std::vector<std::uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read the image file " + path);
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw std::runtime_error("cannot read the image file " + path);
-  return bytes;
+  return static_cast<std::uint32_t>(integer_arg(args, name, 1, 65535));
 }
 
 ResourceId add_decoded(ResourceTable& resources, const std::vector<std::uint8_t>& bytes, const Invocation& inv) {
@@ -61,9 +48,27 @@ void add_image_commands(CommandRegistry& commands, ResourceTable& resources) {
   commands.add("plugin:image|from_bytes", [&resources](const Invocation& inv, Reply reply) {
     reply.resolve(add_decoded(resources, bytes_arg(inv.args, "bytes"), inv));
   });
-  commands.add("plugin:image|from_path", [&resources](const Invocation& inv, Reply reply) {
-    reply.resolve(add_decoded(resources, read_file(string_arg(inv.args, "path")), inv));
-  });
+  // {"path"}: a regular file of at most MAX_IMAGE_FILE_BYTES, read and decoded off the main
+  // thread; the image joins the table on the main thread.
+  commands.add("plugin:image|from_path",
+               [&resources, files = std::make_shared<ImageFileReader>()](const Invocation& inv, Reply reply) {
+                 std::weak_ptr<Runtime> runtime = HandleAccess::runtime(inv.app).weak_from_this();
+                 auto decoded = [runtime, &resources, reply, owner = inv.caller.token](Result<Image> image) {
+                   if (!image.ok()) return reply.reject(image.error().message);
+                   auto pixels = std::make_shared<Image>(std::move(image).value());
+                   if (auto rt = runtime.lock())
+                     (void)rt->post([&resources, reply, pixels, owner] {
+                       // Work on the main queue must not throw: a full table is the page's answer.
+                       try {
+                         reply.resolve(resources.add(std::make_shared<PageImage>(std::move(*pixels)), owner));
+                       } catch (const std::exception& e) {
+                         reply.reject(e.what());
+                       }
+                     });
+                 };
+                 if (!files->read(string_arg(inv.args, "path"), std::move(decoded)))
+                   reply.reject("too many image files are being read; try again later");
+               });
   commands.add("plugin:image|rgba", [&resources](const Invocation& inv, Reply reply) {
     reply.resolve(resources.get<PageImage>(rid_arg(inv.args, "rid"), "an image")->image.rgba);
   });

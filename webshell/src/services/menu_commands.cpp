@@ -11,25 +11,8 @@ namespace {
 using nlohmann::json;
 using Kind = PageMenuEntry::Kind;
 
-std::optional<std::string> optional_string(const json& object, const char* name) {
-  auto it = object.find(name);
-  if (it == object.end() || it->is_null()) return std::nullopt;
-  return string_arg(object, name);
-}
-
-bool bool_arg(const json& object, const char* name, bool fallback) {
-  auto it = object.find(name);
-  if (it == object.end() || it->is_null()) return fallback;
-  if (!it->is_boolean())
-    throw std::invalid_argument(std::string("the argument \"") + name + "\" must be true or false");
-  return it->get<bool>();
-}
-
 std::size_t position_arg(const json& args) {
-  auto it = args.find("position");
-  if (it == args.end() || !it->is_number_unsigned())
-    throw std::invalid_argument("the argument \"position\" must be a whole number");
-  return it->get<std::size_t>();
+  return static_cast<std::size_t>(integer_arg(args, "position", 0, UINT32_MAX));
 }
 
 std::optional<Accelerator> accelerator_of(const std::optional<std::string>& text) {
@@ -43,20 +26,11 @@ void require(bool ok, const PageMenuEntry& entry, const char* what) {
   if (!ok) throw std::invalid_argument(std::string("a ") + kind_name(entry.kind) + " has no " + what);
 }
 
-Window target_window(const Invocation& inv) {
-  std::string label = optional_string(inv.args, "window").value_or(inv.caller.window);
-  std::optional<Window> window = inv.app.get_window(label);
-  if (!window) throw std::invalid_argument("there is no window labelled \"" + label + "\"");
-  return *window;
-}
-
 std::optional<Position> at_arg(const json& args) {
-  auto it = args.find("at");
-  if (it == args.end() || it->is_null()) return std::nullopt;
-  const char* shape = "the argument \"at\" must be {x, y} in whole logical pixels";
-  if (!it->is_object() || !(*it)["x"].is_number_integer() || !(*it)["y"].is_number_integer())
-    throw std::invalid_argument(shape);
-  return Position{(*it)["x"].get<int>(), (*it)["y"].get<int>()};
+  if (!args.contains("at") || args.at("at").is_null()) return std::nullopt;
+  const json& at = object_arg(args, "at");
+  return Position{static_cast<int>(integer_arg(at, "x", INT32_MIN, INT32_MAX)),
+                  static_cast<int>(integer_arg(at, "y", INT32_MIN, INT32_MAX))};
 }
 
 }  // namespace
@@ -83,39 +57,29 @@ json PageMenus::create(const json& args, const std::string& owner) {
   const std::string kind_text = string_arg(args, "kind");
   std::optional<Kind> kind = kind_from_name(kind_text);
   if (!kind) throw std::invalid_argument("there is no menu kind \"" + kind_text + "\"");
-  const json options =
-      args.contains("options") && !args["options"].is_null() ? args["options"] : json::object();
-  if (!options.is_object()) throw std::invalid_argument("the argument \"options\" must be an object");
+  const json options = optional_object_arg(args, "options");
 
   auto made = std::make_shared<PageMenuEntry>();
   made->kind = *kind;
-  made->text = optional_string(options, "text").value_or("");
-  made->enabled = bool_arg(options, "enabled", true);
-  if (*kind == Kind::check) made->checked = bool_arg(options, "checked", false);
+  made->id = optional_string_arg(options, "id").value_or("");
+  made->text = optional_string_arg(options, "text").value_or("");
+  made->enabled = optional_bool_arg(options, "enabled").value_or(true);
+  if (*kind == Kind::check) made->checked = optional_bool_arg(options, "checked").value_or(false);
   if (*kind == Kind::item || *kind == Kind::check || *kind == Kind::icon)
-    made->accelerator = accelerator_of(optional_string(options, "accelerator"));
-  if (*kind == Kind::icon && options.contains("icon") && !options["icon"].is_null())
+    made->accelerator = accelerator_of(optional_string_arg(options, "accelerator"));
+  if (*kind == Kind::icon && options.contains("icon") && !options.at("icon").is_null())
     made->icon = resources_.get<PageImage>(rid_arg(options, "icon"), "an image");
   if (*kind == Kind::predefined) {
     const std::string item = string_arg(options, "item");
     if (!predefined_from_name(item, made->role))
       throw std::invalid_argument("there is no predefined menu item \"" + item + "\"");
   }
-  std::vector<std::shared_ptr<PageMenuEntry>> items;
-  if (made->is_container() && options.contains("items") && !options["items"].is_null()) {
-    if (!options["items"].is_array())
-      throw std::invalid_argument("the argument \"items\" must be a list of ids");
-    for (const json& rid : options["items"]) {
-      auto item = entry(json{{"rid", rid}});
-      if (item->kind == Kind::menu)
-        throw std::invalid_argument("a Menu cannot go inside another; use a Submenu");
-      items.push_back(std::move(item));
-    }
-  }
-  made->items = std::move(items);
+  if (made->is_container() && options.contains("items") && !options.at("items").is_null())
+    made->insert(0, items_of(options));
   made->rid = resources_.add(made, owner);
-  made->id = optional_string(options, "id").value_or("");
   if (made->id.empty()) made->id = "page-menu-" + std::to_string(made->rid);
+  // The items may have left a menu that is shown.
+  if (!made->items().empty()) refresh();
   return json::array({made->rid, made->id});
 }
 
@@ -124,49 +88,47 @@ json PageMenus::create_default(const AppHandle& app, const std::string& owner) {
     auto sub = std::make_shared<PageMenuEntry>();
     sub->kind = kind;
     sub->text = std::move(text);
+    sub->id = "page-menu-" + sub->text;
+    std::vector<std::shared_ptr<PageMenuEntry>> items;
     for (const auto& role : roles) {
       auto item = std::make_shared<PageMenuEntry>();
       item->kind = Kind::predefined;
       item->role = role;
       item->id = role ? predefined_item(*role).id : "";
-      sub->items.push_back(std::move(item));
+      items.push_back(std::move(item));
     }
+    sub->insert(0, items);
     return sub;
   };
   auto menu = std::make_shared<PageMenuEntry>();
   menu->kind = Kind::menu;
-  menu->items = {
-      make(Kind::submenu, app.context().package.name,
-           {MenuRole::about, std::nullopt, MenuRole::hide, std::nullopt, MenuRole::quit}),
-      make(Kind::submenu, "Edit",
-           {MenuRole::undo, MenuRole::redo, std::nullopt, MenuRole::cut, MenuRole::copy, MenuRole::paste,
-            MenuRole::select_all}),
-      make(Kind::submenu, "Window", {MenuRole::minimize, MenuRole::close_window}),
-  };
-  for (auto& sub : menu->items) sub->id = "page-menu-" + sub->text;
+  menu->insert(0, {
+                      make(Kind::submenu, app.context().package.name,
+                           {MenuRole::about, std::nullopt, MenuRole::hide, std::nullopt, MenuRole::quit}),
+                      make(Kind::submenu, "Edit",
+                           {MenuRole::undo, MenuRole::redo, std::nullopt, MenuRole::cut, MenuRole::copy,
+                            MenuRole::paste, MenuRole::select_all}),
+                      make(Kind::submenu, "Window", {MenuRole::minimize, MenuRole::close_window}),
+                  });
   menu->rid = resources_.add(menu, owner);
   menu->id = "page-menu-" + std::to_string(menu->rid);
   return json::array({menu->rid, menu->id});
 }
 
-// {"rid", "items": [ids]}; the items go in at `position`, or at the end.
+// {"rid", "items": [ids]}; the items go in at `position`, or at the end, each leaving the
+// menu it was in.
 void PageMenus::add_items(const json& args, std::optional<std::size_t> position) {
   auto into = container(args);
-  auto it = args.find("items");
-  if (it == args.end() || !it->is_array())
+  into->insert(position.value_or(into->items().size()), items_of(args));
+  refresh();
+}
+
+std::vector<std::shared_ptr<PageMenuEntry>> PageMenus::items_of(const json& object) const {
+  if (!object.is_object() || !object.contains("items") || !object.at("items").is_array())
     throw std::invalid_argument("the argument \"items\" must be a list of ids");
   std::vector<std::shared_ptr<PageMenuEntry>> items;
-  for (const json& rid : *it) {
-    auto item = entry(json{{"rid", rid}});
-    if (item->kind == Kind::menu)
-      throw std::invalid_argument("a Menu cannot go inside another; use a Submenu");
-    // A menu inside itself would be drawn forever and never freed.
-    if (item->holds(*into)) throw std::invalid_argument("a menu cannot hold itself");
-    items.push_back(std::move(item));
-  }
-  const std::size_t at = std::min(position.value_or(into->items.size()), into->items.size());
-  into->items.insert(into->items.begin() + static_cast<std::ptrdiff_t>(at), items.begin(), items.end());
-  refresh();
+  for (const json& rid : object.at("items")) items.push_back(entry(json{{"rid", rid}}));
+  return items;
 }
 
 Status PageMenus::install(const std::shared_ptr<PageMenuEntry>& menu) {
@@ -220,9 +182,7 @@ void PageMenus::add_commands(CommandRegistry& commands) {
   add("remove", [this](const Invocation& inv, Reply reply) {
     auto from = container(inv.args);
     auto item = entry(inv.args, "item");
-    auto it = std::find(from->items.begin(), from->items.end(), item);
-    if (it == from->items.end()) throw std::invalid_argument("the item is not in this menu");
-    from->items.erase(it);
+    if (!from->remove(*item)) throw std::invalid_argument("the item is not in this menu");
     refresh();
     reply.resolve();
   });
@@ -230,15 +190,15 @@ void PageMenus::add_commands(CommandRegistry& commands) {
   add("remove_at", [this](const Invocation& inv, Reply reply) {
     auto from = container(inv.args);
     const std::size_t at = position_arg(inv.args);
-    if (at >= from->items.size()) return reply.resolve(nullptr);
-    auto item = from->items[at];
-    from->items.erase(from->items.begin() + static_cast<std::ptrdiff_t>(at));
+    if (at >= from->items().size()) return reply.resolve(nullptr);
+    auto item = from->items()[at];
+    from->remove(*item);
     refresh();
     reply.resolve(describe(item, inv.caller.token));
   });
   add("items", [this](const Invocation& inv, Reply reply) {
     json all = json::array();
-    for (const auto& item : container(inv.args)->items) all.push_back(describe(item, inv.caller.token));
+    for (const auto& item : container(inv.args)->items()) all.push_back(describe(item, inv.caller.token));
     reply.resolve(all);
   });
   add("get", [this](const Invocation& inv, Reply reply) {
@@ -268,7 +228,7 @@ void PageMenus::add_commands(CommandRegistry& commands) {
   add("set_enabled", [this](const Invocation& inv, Reply reply) {
     auto e = entry(inv.args);
     require(e->kind != Kind::menu, *e, "enabled state");
-    e->enabled = bool_arg(inv.args, "enabled", true);
+    e->enabled = bool_arg(inv.args, "enabled");
     refresh();
     reply.resolve();
   });
@@ -280,14 +240,14 @@ void PageMenus::add_commands(CommandRegistry& commands) {
   add("set_checked", [this](const Invocation& inv, Reply reply) {
     auto e = entry(inv.args);
     require(e->kind == Kind::check, *e, "check mark");
-    e->checked = bool_arg(inv.args, "checked", false);
+    e->checked = bool_arg(inv.args, "checked");
     refresh();
     reply.resolve();
   });
   add("set_accelerator", [this](const Invocation& inv, Reply reply) {
     auto e = entry(inv.args);
     require(e->kind == Kind::item || e->kind == Kind::check || e->kind == Kind::icon, *e, "accelerator");
-    e->accelerator = accelerator_of(optional_string(inv.args, "accelerator"));
+    e->accelerator = accelerator_of(optional_string_arg(inv.args, "accelerator"));
     refresh();
     reply.resolve();
   });
@@ -306,8 +266,9 @@ void PageMenus::add_commands(CommandRegistry& commands) {
     Result<std::vector<MenuItem>> items = to_menu_items(*menu);
     if (!items.ok()) throw std::invalid_argument(items.error().message);
     const std::optional<Position> at = at_arg(inv.args);
-    Status s = target_window(inv).with_native(
-        [items = std::move(items).value(), at](NativeWindow& w) { return w.popup_menu(items, at); });
+    Status s = window_arg(inv, "window").with_native([items = std::move(items).value(), at](NativeWindow& w) {
+      return w.popup_menu(items, at);
+    });
     if (!s.ok()) throw std::runtime_error(s.error().message);
     popped_up_ = menu;
     reply.resolve();
@@ -317,7 +278,7 @@ void PageMenus::add_commands(CommandRegistry& commands) {
     add(operation, [this](const Invocation& inv, Reply reply) {
       auto menu = entry(inv.args);
       if (menu->kind != Kind::menu) throw std::invalid_argument("only a Menu can be installed");
-      if (inv.args.contains("window")) (void)target_window(inv);
+      (void)window_arg(inv, "window");
       if (Status s = install(menu); !s.ok()) throw std::runtime_error(s.error().message);
       reply.resolve();
     });

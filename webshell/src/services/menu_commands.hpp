@@ -50,6 +50,8 @@ class PageMenus {
   std::shared_ptr<PageMenuEntry> entry(const nlohmann::json& args, const char* name = "rid") const;
   std::shared_ptr<PageMenuEntry> container(const nlohmann::json& args) const;
   void add_items(const nlohmann::json& args, std::optional<std::size_t> position);
+  // The entries named by the member "items" (a list of ids).
+  std::vector<std::shared_ptr<PageMenuEntry>> items_of(const nlohmann::json& object) const;
   // `owner`: the token of the calling document, which the new objects belong to.
   nlohmann::json create(const nlohmann::json& args, const std::string& owner);
   nlohmann::json create_default(const AppHandle& app, const std::string& owner);

@@ -1,6 +1,8 @@
 #include "services/page_menu.hpp"
 
+#include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <utility>
 
 namespace webshell::detail {
@@ -66,19 +68,91 @@ Result<MenuItem> to_menu_item(const PageMenuEntry& entry) {
 
 }  // namespace
 
+PageMenuEntry::~PageMenuEntry() {
+  for (const auto& item : items_)
+    if (item->parent_ == this) item->parent_ = nullptr;
+}
+
+namespace {
+
+// The levels of menus from `entry` down: 0 for an item, 1 for a menu of items.
+std::size_t depth_below(const PageMenuEntry& entry) {
+  if (!entry.is_container()) return 0;
+  std::size_t deepest = 0;
+  for (const auto& item : entry.items()) deepest = std::max(deepest, depth_below(*item));
+  return deepest + 1;
+}
+
+// `entry` and everything below it.
+std::size_t size_of(const PageMenuEntry& entry) {
+  std::size_t size = 1;
+  for (const auto& item : entry.items()) size += size_of(*item);
+  return size;
+}
+
+const PageMenuEntry& top_of(const PageMenuEntry& entry) {
+  const PageMenuEntry* top = &entry;
+  while (top->parent() != nullptr) top = top->parent();
+  return *top;
+}
+
+}  // namespace
+
+// Menus are trees, so looking up from `other` is short and finds every holder.
 bool PageMenuEntry::holds(const PageMenuEntry& other) const {
-  if (this == &other) return true;
-  for (const auto& item : items)
-    if (item->holds(other)) return true;
+  for (const PageMenuEntry* up = &other; up != nullptr; up = up->parent_)
+    if (up == this) return true;
   return false;
 }
 
 std::shared_ptr<PageMenuEntry> PageMenuEntry::find(std::string_view item_id) const {
-  for (const auto& item : items) {
+  for (const auto& item : items_) {
     if (item->id == item_id) return item;
     if (auto below = item->find(item_id)) return below;
   }
   return nullptr;
+}
+
+void PageMenuEntry::insert(std::size_t position, const std::vector<std::shared_ptr<PageMenuEntry>>& entries) {
+  const PageMenuEntry& top = top_of(*this);
+  std::size_t levels_above = 0;
+  for (const PageMenuEntry* up = parent_; up != nullptr; up = up->parent_) ++levels_above;
+  std::size_t entries_after = size_of(top) - 1;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const PageMenuEntry& entry = *entries[i];
+    if (entry.kind == Kind::menu)
+      throw std::invalid_argument("a Menu cannot go inside another; use a Submenu");
+    for (std::size_t j = 0; j < i; ++j)
+      if (entries[j].get() == &entry) throw std::invalid_argument("an item cannot go into a menu twice");
+    // A menu inside itself would be drawn forever and never freed.
+    if (entry.holds(*this)) throw std::invalid_argument("a menu cannot hold itself");
+    if (levels_above + 1 + depth_below(entry) > MAX_MENU_DEPTH)
+      throw std::invalid_argument("menus cannot nest more than " + std::to_string(MAX_MENU_DEPTH) + " deep");
+    // An entry moved within the same menu adds nothing to it.
+    if (&top_of(entry) != &top) entries_after += size_of(entry);
+    if (entries_after > MAX_MENU_ENTRIES)
+      throw std::invalid_argument("a menu cannot hold more than " + std::to_string(MAX_MENU_ENTRIES) +
+                                  " entries in all");
+  }
+  for (const auto& entry : entries) {
+    if (entry->parent_ == nullptr) continue;
+    auto& siblings = entry->parent_->items_;
+    auto at = std::find(siblings.begin(), siblings.end(), entry);
+    if (entry->parent_ == this && at - siblings.begin() < static_cast<std::ptrdiff_t>(position)) --position;
+    siblings.erase(at);
+  }
+  position = std::min(position, items_.size());
+  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(position), entries.begin(), entries.end());
+  for (const auto& entry : entries) entry->parent_ = this;
+}
+
+bool PageMenuEntry::remove(const PageMenuEntry& entry) {
+  auto at =
+      std::find_if(items_.begin(), items_.end(), [&](const auto& item) { return item.get() == &entry; });
+  if (at == items_.end()) return false;
+  (*at)->parent_ = nullptr;
+  items_.erase(at);
+  return true;
 }
 
 const char* kind_name(Kind kind) {
@@ -107,7 +181,7 @@ bool predefined_from_name(std::string_view name, std::optional<MenuRole>& role) 
 
 Result<std::vector<MenuItem>> to_menu_items(const PageMenuEntry& container) {
   std::vector<MenuItem> items;
-  for (const auto& entry : container.items) {
+  for (const auto& entry : container.items()) {
     Result<MenuItem> item = to_menu_item(*entry);
     if (!item.ok()) return item.error();
     items.push_back(std::move(item).value());

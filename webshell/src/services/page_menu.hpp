@@ -11,27 +11,53 @@
 
 namespace webshell::detail {
 
-// A menu, submenu or item the page made. Items inside a menu are shared with it: closing
-// an item's id leaves it in the menus that hold it.
+// How far one menu reaches: a page that nests or fills menus past these is refused, so that
+// every walk over a menu (drawing it, finding an item) stays short.
+inline constexpr std::size_t MAX_MENU_DEPTH = 16;      // submenus inside one another, the top one counted
+inline constexpr std::size_t MAX_MENU_ENTRIES = 1000;  // entries below one top menu, at every level
+
+// A menu, submenu or item the page made. Like a native menu item, an entry is inside one
+// menu at a time: putting it into another takes it out of the first, so the page's menus
+// are trees. Closing an item's id leaves it in the menu that holds it.
 struct PageMenuEntry final : Resource {
   enum class Kind { menu, submenu, item, check, icon, predefined };
+
+  PageMenuEntry() = default;
+  PageMenuEntry(const PageMenuEntry&) = delete;
+  PageMenuEntry& operator=(const PageMenuEntry&) = delete;
+  // Its items are in no menu any more.
+  ~PageMenuEntry() override;
 
   Kind kind = Kind::item;
   ResourceId rid = 0;
   std::string id;  // what activations carry
   std::string text;
   bool enabled = true;
-  bool checked = false;                               // check items only
-  std::optional<Accelerator> accelerator;             // items, check and icon items
-  std::shared_ptr<const PageImage> icon;              // icon items only
-  std::optional<MenuRole> role;                       // predefined items; none for a separator
-  std::vector<std::shared_ptr<PageMenuEntry>> items;  // menus and submenus
+  bool checked = false;                    // check items only
+  std::optional<Accelerator> accelerator;  // items, check and icon items
+  std::shared_ptr<const PageImage> icon;   // icon items only
+  std::optional<MenuRole> role;            // predefined items; none for a separator
 
   bool is_container() const { return kind == Kind::menu || kind == Kind::submenu; }
+  // The entries of a menu or submenu, in order.
+  const std::vector<std::shared_ptr<PageMenuEntry>>& items() const { return items_; }
+  // The menu or submenu that holds this entry, if any.
+  const PageMenuEntry* parent() const { return parent_; }
   // Whether `other` is this entry or lies anywhere below it.
   bool holds(const PageMenuEntry& other) const;
   // The first entry with this id, depth first, below this one.
   std::shared_ptr<PageMenuEntry> find(std::string_view item_id) const;
+
+  // Puts `entries` in at `position` (or at the end), taking each out of the menu it was in.
+  // Throws std::invalid_argument, changing nothing, for a Menu among them, an entry twice, an
+  // entry that holds this one, or when the tree this entry is in would outgrow the bounds.
+  void insert(std::size_t position, const std::vector<std::shared_ptr<PageMenuEntry>>& entries);
+  // Takes the entry out; false when it is not one of this entry's items.
+  bool remove(const PageMenuEntry& entry);
+
+ private:
+  std::vector<std::shared_ptr<PageMenuEntry>> items_;  // menus and submenus
+  PageMenuEntry* parent_ = nullptr;
 };
 
 // The wire names of the kinds: "Menu", "Submenu", "MenuItem", "Check", "Icon", "Predefined".

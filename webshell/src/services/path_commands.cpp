@@ -44,9 +44,7 @@ void add_path_commands(CommandRegistry& commands) {
     reply.resolve(path::is_absolute(string_arg(inv.args, "path")));
   });
   commands.add("plugin:path|basename", [](const Invocation& inv, Reply reply) {
-    std::string ext;
-    if (auto it = inv.args.find("ext"); it != inv.args.end() && !it->is_null())
-      ext = string_arg(inv.args, "ext");
+    const std::string ext = optional_string_arg(inv.args, "ext").value_or("");
     reply.resolve(path::basename(string_arg(inv.args, "path"), ext));
   });
   commands.add("plugin:path|join",
@@ -57,10 +55,9 @@ void add_path_commands(CommandRegistry& commands) {
   commands.add("plugin:path|resolve_directory", [](const Invocation& inv, Reply reply) {
     std::string dir = path::directory(string_arg(inv.args, "directory"), platform::user_directories(),
                                       inv.app.context().config.identity.identifier);
-    if (auto it = inv.args.find("path"); it != inv.args.end() && !it->is_null()) {
-      const std::string below = string_arg(inv.args, "path");
-      if (path::is_absolute(below)) throw std::invalid_argument("the argument \"path\" must be relative");
-      dir = path::join({dir, below});
+    if (const std::optional<std::string> below = optional_string_arg(inv.args, "path")) {
+      if (path::is_absolute(*below)) throw std::invalid_argument("the argument \"path\" must be relative");
+      dir = path::join({dir, *below});
     }
     reply.resolve(dir);
   });

@@ -9,19 +9,7 @@ namespace {
 using nlohmann::json;
 
 bool present(const json& object, const char* name) {
-  auto it = object.find(name);
-  return it != object.end() && !it->is_null();
-}
-
-std::string text_or_empty(const json& object, const char* name) {
-  return present(object, name) ? string_arg(object, name) : std::string();
-}
-
-bool flag_arg(const json& object, const char* name) {
-  auto it = object.find(name);
-  if (it == object.end() || !it->is_boolean())
-    throw std::invalid_argument(std::string("the argument \"") + name + "\" must be true or false");
-  return it->get<bool>();
+  return object.is_object() && object.contains(name) && !object.at(name).is_null();
 }
 
 }  // namespace
@@ -87,17 +75,16 @@ void PageTrays::set_icon(PageTray& tray, const json& icon) const {
 // {"options": {"id", "icon" (an image id), "menu" (a menu id), "tooltip", "title",
 // "menuOnLeftClick"}} -> [rid, id], once the status area shows the icon.
 void PageTrays::create(const Invocation& inv, Reply reply) {
-  const json options = present(inv.args, "options") ? inv.args["options"] : json::object();
-  if (!options.is_object()) throw std::invalid_argument("the argument \"options\" must be an object");
+  const json options = optional_object_arg(inv.args, "options");
 
   auto made = std::make_shared<PageTray>();
-  made->state.id = text_or_empty(options, "id");
-  made->state.title = text_or_empty(options, "title");
-  made->state.tooltip = text_or_empty(options, "tooltip");
-  if (present(options, "menuOnLeftClick"))
-    made->state.menu_on_left_click = flag_arg(options, "menuOnLeftClick");
-  if (present(options, "icon")) set_icon(*made, options["icon"]);
-  if (present(options, "menu")) set_menu(*made, options["menu"]);
+  made->state.id = optional_string_arg(options, "id").value_or("");
+  made->state.title = optional_string_arg(options, "title").value_or("");
+  made->state.tooltip = optional_string_arg(options, "tooltip").value_or("");
+  made->state.menu_on_left_click =
+      optional_bool_arg(options, "menuOnLeftClick").value_or(made->state.menu_on_left_click);
+  if (present(options, "icon")) set_icon(*made, options.at("icon"));
+  if (present(options, "menu")) set_menu(*made, options.at("menu"));
   if (!made->state.id.empty() && (by_id(made->state.id) || std::find(pending_ids_.begin(), pending_ids_.end(),
                                                                      made->state.id) != pending_ids_.end()))
     throw std::invalid_argument("there is already a tray icon with the id \"" + made->state.id + "\"");
@@ -169,20 +156,22 @@ void PageTrays::add_commands(CommandRegistry& commands) {
       // Linux draws tray icons as they are: the template flag changes nothing there.
       {"set_icon_with_as_template",
        [](const PageTrays& self, PageTray& t, const json& a) {
-         (void)flag_arg(a, "asTemplate");
+         (void)bool_arg(a, "asTemplate");
          self.set_icon(t, a.value("icon", json()));
        }},
       {"set_menu",
        [](const PageTrays& self, PageTray& t, const json& a) { self.set_menu(t, a.value("menu", json())); }},
-      {"set_title",
-       [](const PageTrays&, PageTray& t, const json& a) { t.state.title = text_or_empty(a, "title"); }},
+      {"set_title", [](const PageTrays&, PageTray& t,
+                       const json& a) { t.state.title = optional_string_arg(a, "title").value_or(""); }},
       {"set_tooltip",
-       [](const PageTrays&, PageTray& t, const json& a) { t.state.tooltip = text_or_empty(a, "tooltip"); }},
+       [](const PageTrays&, PageTray& t, const json& a) {
+         t.state.tooltip = optional_string_arg(a, "tooltip").value_or("");
+       }},
       {"set_visible",
-       [](const PageTrays&, PageTray& t, const json& a) { t.state.visible = flag_arg(a, "visible"); }},
+       [](const PageTrays&, PageTray& t, const json& a) { t.state.visible = bool_arg(a, "visible"); }},
       {"set_show_menu_on_left_click",
        [](const PageTrays&, PageTray& t, const json& a) {
-         t.state.menu_on_left_click = flag_arg(a, "onLeft");
+         t.state.menu_on_left_click = bool_arg(a, "onLeft");
        }},
   };
   for (const Setter& setter : setters) {

@@ -10,9 +10,7 @@ namespace webshell::detail {
 namespace {
 
 Window window_of_webview(const Invocation& inv) {
-  std::string label = inv.caller.webview;
-  if (auto it = inv.args.find("label"); it != inv.args.end() && !it->is_null())
-    label = string_arg(inv.args, "label");
+  const std::string label = optional_string_arg(inv.args, "label").value_or(inv.caller.webview);
   std::optional<Window> window = inv.app.get_window(label);
   if (!window) throw std::invalid_argument("there is no web view labelled \"" + label + "\"");
   return *window;

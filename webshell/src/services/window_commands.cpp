@@ -12,12 +12,7 @@ namespace {
 using nlohmann::json;
 
 Window target_window(const Invocation& inv) {
-  std::string label = inv.caller.window;
-  if (auto it = inv.args.find("label"); it != inv.args.end() && !it->is_null())
-    label = string_arg(inv.args, "label");
-  std::optional<Window> window = inv.app.get_window(label);
-  if (!window) throw std::invalid_argument("there is no window labelled \"" + label + "\"");
-  return *window;
+  return window_arg(inv, "label");
 }
 
 // Reads from the native window. Commands run on the main thread, where with_native runs
