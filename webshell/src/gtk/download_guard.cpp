@@ -70,10 +70,13 @@ void announce(const std::string& app_name, const std::string& path) {
   gchar* dir = g_path_get_dirname(path.c_str());
   gchar* base = g_path_get_basename(path.c_str());
   listen_for_clicks();
-  platform::show_notification({app_name, "Download finished", base, ""},
+  // The body is the service's markup; a file name is plain text.
+  gchar* body = g_markup_escape_text(base, -1);
+  platform::show_notification({app_name, "Download finished", body},
                               [folder = std::string(dir)](Result<std::uint32_t> id) {
                                 if (id.ok()) shown_folders()[id.value()] = folder;
                               });
+  g_free(body);
   g_free(dir);
   g_free(base);
 }
