@@ -7,8 +7,8 @@
 
 #include "config/packaged_assets.hpp"
 #include "core/run.hpp"
-#include "window/start_url.hpp"
 #include "webshell/testing/headless_backend.hpp"
+#include "window/start_url.hpp"
 
 namespace {
 
@@ -23,10 +23,9 @@ void build_configuration(benchmark::State& state) {
 
 void build_application(benchmark::State& state) {
   for (auto _ : state) {
-    auto app = orvantis::assemble([](const webshell::AppHandle& app) {
-                 return orvantis::setup_app(app, orvantis::resolve_start_url());
-               })
-                   .build(configuration(), std::make_unique<webshell::testing::HeadlessBackend>());
+    auto app = orvantis::assemble([](const webshell::AppHandle& handle) {
+                 return orvantis::setup_app(handle, orvantis::resolve_start_url());
+               }).build(configuration(), std::make_unique<webshell::testing::HeadlessBackend>());
     if (!app.ok()) {
       state.SkipWithError(app.error().message.c_str());
       return;

@@ -11,6 +11,7 @@
 #include "signin_test_support.hpp"
 #include "support/headless_app.hpp"
 #include "window/setup_app.hpp"
+#include "window/start_url.hpp"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST_F(PageSignIn, StartsPastTheBoundCloseTheOldestAndKeepTheProcessFlat) {
   const std::size_t threads_before = running_threads();
   {
     HeadlessApp app;
-    ASSERT_TRUE(orvantis::setup_app(app.handle()).ok());
+    ASSERT_TRUE(orvantis::setup_app(app.handle(), orvantis::resolve_start_url()).ok());
     std::mutex mutex;
     std::vector<std::uint16_t> ports;
     app.handle().listen("desktop-auth-started", [&](const nlohmann::json& payload) {
