@@ -13,7 +13,7 @@
 
 #include "signin_test_support.hpp"
 #include "support/http_recorder.hpp"
-#include "support/shell_process.hpp"
+#include "support/page_test.hpp"
 
 extern char** environ;
 
@@ -104,37 +104,9 @@ run().catch((e) => report('failure', String(e)));
 </script></body></html>
 )html";
 
-class BridgeE2E : public ::testing::Test {
+class BridgeE2E : public orvantis::testing::PageTest {
  protected:
-  void start(const std::string& url, std::map<std::string, std::string> env = {}) {
-    env["VELQ_DESKTOP_URL"] = url;
-    shell.emplace(env, home);
-  }
-
-  std::optional<json> wait_report(const std::string& kind, std::size_t from = 0) {
-    auto r = server.wait_for([&](const RecordedRequest& req) { return report_kind(req) == kind; }, 30s, from);
-    if (!r) return std::nullopt;
-    return report_data(*r);
-  }
-
-  std::vector<json> reports(const std::string& kind) const {
-    std::vector<json> out;
-    for (const auto& r : server.requests())
-      if (report_kind(r) == kind) out.push_back(report_data(r));
-    return out;
-  }
-
-  std::string home = [] {
-    char dir[] = "/tmp/velq-bridge-XXXXXX";
-    return std::string(::mkdtemp(dir));
-  }();
-  HttpRecorder server{3000, TEST_PAGE};
-  std::optional<ShellProcess> shell;
-
-  void TearDown() override {
-    shell.reset();
-    std::filesystem::remove_all(home);
-  }
+  BridgeE2E() : PageTest(TEST_PAGE) {}
 };
 
 TEST_F(BridgeE2E, DesktopSignInFromThePageToTheBrowserAndBack) {

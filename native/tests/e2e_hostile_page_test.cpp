@@ -8,8 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/http_recorder.hpp"
-#include "support/shell_process.hpp"
+#include "support/page_test.hpp"
 
 namespace {
 
@@ -95,42 +94,11 @@ run().catch((e) => report('failure', String(e)));
 </script></body></html>
 )html";
 
-class HostilePage : public ::testing::Test {
+class HostilePage : public orvantis::testing::PageTest {
  protected:
-  void start(const std::string& url) {
-    shell.emplace(std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", url}}, home);
-  }
+  HostilePage() : PageTest(TEST_PAGE) {}
 
-  std::optional<json> wait_report(const std::string& kind, std::chrono::milliseconds timeout = 30s) {
-    auto r = server.wait_for([&](const RecordedRequest& req) { return report_kind(req) == kind; }, timeout);
-    if (!r) return std::nullopt;
-    return report_data(*r);
-  }
-
-  // What the page asked for, to tell where it stopped.
-  std::string seen() const {
-    std::string out = "requests:";
-    for (const auto& r : server.requests()) out += " " + r.target.substr(0, 120);
-    return out;
-  }
-
-  std::size_t count(const std::string& kind) const {
-    std::size_t n = 0;
-    for (const auto& r : server.requests()) n += report_kind(r) == kind;
-    return n;
-  }
-
-  std::string home = [] {
-    char dir[] = "/tmp/velq-hostile-XXXXXX";
-    return std::string(::mkdtemp(dir));
-  }();
-  HttpRecorder server{3000, TEST_PAGE};
-  std::optional<ShellProcess> shell;
-
-  void TearDown() override {
-    shell.reset();
-    std::filesystem::remove_all(home);
-  }
+  std::size_t count(const std::string& kind) const { return reports(kind).size(); }
 };
 
 TEST_F(HostilePage, AFrameThatMayNotCallIsRefusedBeforeItsMessageIsRead) {
@@ -138,7 +106,7 @@ TEST_F(HostilePage, AFrameThatMayNotCallIsRefusedBeforeItsMessageIsRead) {
   auto top = wait_report("top");
   ASSERT_TRUE(top) << shell->stderr_text();
   EXPECT_EQ((*top)["platform"]["ok"], "linux");
-  auto frame = wait_report("frame", 60s);
+  auto frame = wait_report("frame", 0, 60s);
   ASSERT_TRUE(frame) << shell->stderr_text();
   // Refused for who sent it, not for what it holds: the text was never parsed.
   const std::string refusal = "invalid bridge message: not from the document shown";
@@ -150,7 +118,7 @@ TEST_F(HostilePage, AFrameThatMayNotCallIsRefusedBeforeItsMessageIsRead) {
 
 TEST_F(HostilePage, DeeplyNestedJsonIsRefusedAndTheShellLivesOn) {
   start("http://localhost:3000/?mode=deep");
-  auto deep = wait_report("deep", 60s);
+  auto deep = wait_report("deep", 0, 60s);
   ASSERT_TRUE(deep) << "the shell ended: " << shell->wait_exit(1s).value_or(-1) << "\n"
                     << shell->stderr_text();
   EXPECT_NE((*deep)["deepCall"].dump().find("nests deeper than"), std::string::npos) << *deep;

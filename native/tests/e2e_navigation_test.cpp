@@ -6,8 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/http_recorder.hpp"
-#include "support/shell_process.hpp"
+#include "support/page_test.hpp"
 
 namespace {
 
@@ -69,29 +68,9 @@ run().catch((e) => report('failure', String(e)));
 </script></body></html>
 )html";
 
-class NavigationE2E : public ::testing::Test {
+class NavigationE2E : public orvantis::testing::PageTest {
  protected:
-  void start(const std::string& url) {
-    shell.emplace(std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", url}}, home);
-  }
-
-  std::optional<json> wait_report(const std::string& kind, std::size_t from = 0) {
-    auto r = server.wait_for([&](const RecordedRequest& req) { return report_kind(req) == kind; }, 30s, from);
-    if (!r) return std::nullopt;
-    return report_data(*r);
-  }
-
-  std::string home = [] {
-    char dir[] = "/tmp/velq-navigation-XXXXXX";
-    return std::string(::mkdtemp(dir));
-  }();
-  HttpRecorder server{3000, TEST_PAGE};
-  std::optional<ShellProcess> shell;
-
-  void TearDown() override {
-    shell.reset();
-    std::filesystem::remove_all(home);
-  }
+  NavigationE2E() : PageTest(TEST_PAGE) {}
 };
 
 TEST_F(NavigationE2E, TheDevelopmentServerGetsNothingOutsideADevelopmentRun) {
