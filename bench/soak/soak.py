@@ -101,7 +101,9 @@ def main():
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 3000), Handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     runtime_dir = tempfile.mkdtemp(prefix="velq-soak-")  # mode 0700: no hand-over to other copies
-    env = dict(os.environ, VELQ_DESKTOP_URL="http://localhost:3000/", GSK_RENDERER="cairo",
+    fifo = os.path.join(runtime_dir, "never-ends")  # an image file that nobody writes
+    os.mkfifo(fifo)
+    env = dict(os.environ, VELQ_DESKTOP_URL=f"http://localhost:3000/?fifo={fifo}", GSK_RENDERER="cairo",
                WEBKIT_DISABLE_DMABUF_RENDERER="1", XDG_RUNTIME_DIR=runtime_dir)
     # A status area on the run's private session bus, so that tray icons are shown for real.
     # The system's own Python, which has the GLib bindings the watcher needs.
@@ -127,6 +129,13 @@ def main():
     if "error" in Handler.outcome:
         raise SystemExit(f"soak page: {Handler.outcome['error']}")
 
+    stalls = Handler.details["stalls"]
+    print("calls that once stalled the shell, with trivial calls ticking meanwhile:")
+    for name in ("menus", "fifo", "zero"):
+        answer = stalls[name].get("ok", stalls[name].get("error"))
+        print(f"  {name:6} answered in {stalls[name]['ms']:8.1f} ms: {str(answer)[:110]}")
+    print(f"  longest trivial call meanwhile {stalls['longest']:.1f} ms (in a quiet second before: "
+          f"{stalls['quiet']:.1f} ms)")
     warm, end, open_ = Handler.marks["warm"], Handler.marks["end"], Handler.marks["open"]
     print(f"shell process {os.path.basename(shell)}; measured round took "
           f"{Handler.details['end']['seconds']:.1f} s")
