@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Times page-to-native calls: the shell's bridge against the bare engine floor, and the
-shell's again while a frame of another origin floods the call handler with messages it may
-not send (the call latency must hold, and no call may wait behind the flood for long).
+shell's and the floor's again while a frame of another origin floods the handler with
+messages of 16 MiB it may not send. What the engine itself costs to carry such messages (the
+flooded floor) is the baseline of the flooded shell.
 
 Serves page.html on http://localhost:3000 (an origin the shell grants commands to), starts
 the shell and the floor program in turn over several interleaved rounds, and prints the
@@ -18,7 +19,7 @@ import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROUNDS = int(os.environ.get("ROUNDS", "5"))
-TIMEOUT = 60
+TIMEOUT = 120
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -70,11 +71,13 @@ def main():
     threading.Thread(target=server.serve_forever, daemon=True).start()
     url = "http://localhost:3000/"
     env = dict(os.environ, VELQ_DESKTOP_URL=url, GSK_RENDERER="cairo", WEBKIT_DISABLE_DMABUF_RENDERER="1")
-    flooded_env = dict(env, VELQ_DESKTOP_URL=url + "?flood")
-    runs = {"shell": [], "floor": [], "flooded": []}
+    flooded_url = url + "?flood"
+    flooded_env = dict(env, VELQ_DESKTOP_URL=flooded_url)
+    runs = {"shell": [], "floor": [], "flooded": [], "floor-f": []}
     for _ in range(ROUNDS):
         runs["floor"].append(one_run([floor, url], env))
         runs["shell"].append(one_run([shell], env))
+        runs["floor-f"].append(one_run([floor, flooded_url], env))
         runs["flooded"].append(one_run([shell], flooded_env))
     server.shutdown()
 
@@ -90,11 +93,13 @@ def main():
     print(f"page-to-native calls, {ROUNDS} interleaved rounds, medians (min-max)")
     print(line("floor"))
     print(line("shell"))
-    print(line("flooded") + f"   (a frame of another origin posted {median('flooded', 'floodPosts'):.0f} "
-          "messages of 16 MiB meanwhile)")
+    print("the same while a frame of another origin floods the handler with messages of 16 MiB:")
+    print(line("floor-f") + f"   ({median('floor-f', 'floodPosts'):.0f} messages meanwhile)")
+    print(line("flooded") + f"   ({median('flooded', 'floodPosts'):.0f} messages meanwhile)")
     print(f"shell / floor calls per second: {median('shell', 'perSecond') / median('floor', 'perSecond'):.2f}")
-    print(f"flooded / quiet shell: p99 {median('flooded', 'p99') / median('shell', 'p99'):.2f}x, "
-          f"longest call {median('flooded', 'max') / median('shell', 'max'):.2f}x")
+    print(f"flooded shell / flooded floor: p99 {median('flooded', 'p99') / median('floor-f', 'p99'):.2f}x, "
+          f"longest call {median('flooded', 'max') / median('floor-f', 'max'):.2f}x")
+    print(f"flooded / quiet shell: p99 {median('flooded', 'p99') / median('shell', 'p99'):.2f}x")
 
 
 if __name__ == "__main__":

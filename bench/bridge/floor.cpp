@@ -8,9 +8,13 @@
 
 namespace {
 
+// Answers every message with the same short text, as the shell answers a trivial call (and
+// refuses a flooding frame's message) with a short one.
 gboolean answer(WebKitUserContentManager* /*manager*/, JSCValue* value, WebKitScriptMessageReply* reply,
                 gpointer /*data*/) {
-  webkit_script_message_reply_return_value(reply, value);
+  JSCValue* text = jsc_value_new_string(jsc_value_get_context(value), "linux");
+  webkit_script_message_reply_return_value(reply, text);
+  g_object_unref(text);
   return TRUE;
 }
 
