@@ -13,6 +13,7 @@
 #include <string>
 
 #include "page_call.hpp"
+#include "text/json_depth.hpp"
 #include "webshell/app.hpp"
 #include "webshell/deep_link.hpp"
 #include "webshell/os_facts.hpp"
@@ -164,7 +165,10 @@ std::optional<std::string> command_of(const json& call) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const json calls = json::parse(data, data + size, nullptr, false);
+  // The bridge refuses calls nested deeper than this before any command sees them.
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (!webshell::detail::json_depth_within(text, webshell::detail::MAX_JSON_DEPTH - 4)) return 0;
+  const json calls = json::parse(text, nullptr, false);
   if (!calls.is_array()) return 0;
   Application application;
   std::size_t made = 0;
@@ -177,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         webshell::testing::send_page_call(*application.backend, *command, call[1]);
     require(slot.has_value());
     require(webshell::testing::run_until_answered(*application.backend, *slot, std::chrono::seconds(5)));
-    const json reply = json::parse(**slot, nullptr, false);
+    const json reply = json::parse((*slot)->value(), nullptr, false);
     require(reply.is_object() && reply.contains("ok"));
     // What the headless window records grows with every call; no finding hides in it.
     for (const auto& window : application.backend->windows) {
