@@ -76,17 +76,15 @@ struct MessageHead {
   std::string head;
 };
 
-std::optional<MessageHead> message_head(JSCValue* value, BridgeConnection::HeadProbe& probe) {
+std::optional<MessageHead> message_head(JSCValue* value) {
   if (!jsc_value_is_string(value)) return std::nullopt;
+  // Made anew for each message, in the message's own context: a function kept from one
+  // context to the next would end that context's engine from here once its page is gone.
   JSCContext* context = jsc_value_get_context(value);
-  if (probe.context != context) {
-    probe.reset();
-    const std::string source =
-        "(s) => [s.length, s.slice(0, " + std::to_string(detail::BRIDGE_TOKEN_HEAD) + ")]";
-    probe.context = JSC_CONTEXT(g_object_ref(context));
-    probe.function = jsc_context_evaluate(context, source.c_str(), static_cast<gssize>(source.size()));
-  }
-  JSCValue* parts = jsc_value_function_call(probe.function, JSC_TYPE_VALUE, value, G_TYPE_NONE);
+  const std::string source =
+      "(s) => [s.length, s.slice(0, " + std::to_string(detail::BRIDGE_TOKEN_HEAD) + ")]";
+  JSCValue* probe = jsc_context_evaluate(context, source.c_str(), static_cast<gssize>(source.size()));
+  JSCValue* parts = jsc_value_function_call(probe, JSC_TYPE_VALUE, value, G_TYPE_NONE);
   std::optional<MessageHead> out;
   if (jsc_value_is_array(parts)) {
     JSCValue* length = jsc_value_object_get_property_at_index(parts, 0);
@@ -97,6 +95,7 @@ std::optional<MessageHead> message_head(JSCValue* value, BridgeConnection::HeadP
     g_object_unref(length);
   }
   g_object_unref(parts);
+  g_object_unref(probe);
   return out;
 }
 
@@ -105,7 +104,7 @@ gboolean on_call(WebKitUserContentManager* /*manager*/, JSCValue* value, WebKitS
   auto* connection = static_cast<BridgeConnection*>(data);
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   std::shared_ptr<NativeWindow> window = connection->window.lock();
-  std::optional<MessageHead> head = window ? message_head(value, connection->head_probe) : std::nullopt;
+  std::optional<MessageHead> head = window ? message_head(value) : std::nullopt;
   if (!head) {
     pending->answer(false, "invalid bridge message");
     return TRUE;
@@ -152,15 +151,7 @@ BridgeConnection::BridgeConnection(WebKitWebView* view, std::weak_ptr<NativeWind
   webkit_user_content_manager_register_script_message_handler_with_reply(manager_, CALL_HANDLER, nullptr);
 }
 
-void BridgeConnection::HeadProbe::reset() {
-  if (function != nullptr) g_object_unref(function);
-  if (context != nullptr) g_object_unref(context);
-  function = nullptr;
-  context = nullptr;
-}
-
 BridgeConnection::~BridgeConnection() {
-  head_probe.reset();
   g_signal_handlers_disconnect_by_data(manager_, this);
   webkit_user_content_manager_unregister_script_message_handler(manager_, DOCUMENT_HANDLER, BRIDGE_WORLD);
   webkit_user_content_manager_unregister_script_message_handler(manager_, CALL_HANDLER, nullptr);

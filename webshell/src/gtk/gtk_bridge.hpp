@@ -33,15 +33,6 @@ class BridgeConnection {
   std::weak_ptr<NativeWindow> window;
   BackendHost& host;
 
-  // A function of the script engine's that reads a message's length and first line, kept
-  // for the context that messages arrive in.
-  struct HeadProbe {
-    JSCContext* context = nullptr;
-    JSCValue* function = nullptr;
-    void reset();
-  };
-  HeadProbe head_probe;
-
  private:
   WebKitUserContentManager* manager_;  // a reference of our own: it may outlive the view
 };
