@@ -42,10 +42,16 @@ ctest --test-dir build/test -j "$jobs" --output-on-failure
 
 step "all tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 asan_started=$SECONDS
+# Two hung-page tests run in the stage above only. Ending a web process that is busy in a
+# script makes the engine tear down its script context inside the program, where UBSan's type
+# check trips over the engine's objects (built without type information) and ends it; and the
+# engine's hang detection, timed on the page, misses the test's bounds at the sanitizers' pace.
+asan_skip='RecoveryE2E\.(AHungPage|TheHangDialog)'
+
 configure_and_build build/asan -DVELQ_SANITIZE=address -DVELQ_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizers/leaks.supp:print_suppressions=0" \
-  ctest --test-dir build/asan -j "$jobs" --output-on-failure
+  ctest --test-dir build/asan -j "$jobs" --output-on-failure -E "$asan_skip"
 echo "sanitizer stage: $((SECONDS - asan_started)) s"
 
 if grep -rqs 'LABELS.*threads' --include=CMakeLists.txt native webshell; then

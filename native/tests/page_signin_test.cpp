@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "signin_test_support.hpp"
@@ -28,6 +29,8 @@ class PageSignIn : public ::testing::Test {
 };
 
 TEST_F(PageSignIn, StartsPastTheBoundCloseTheOldestAndKeepTheProcessFlat) {
+  // A thread started once first: ThreadSanitizer starts a helper thread of its own with it.
+  std::thread([] {}).join();
   const std::size_t threads_before = running_threads();
   {
     HeadlessApp app;

@@ -2,6 +2,9 @@
 // the handle it holds, which it lets go when it ends.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <set>
 
 #include "signin/challenge.hpp"
@@ -129,6 +132,8 @@ TEST(SignInSession, SocketThatCannotBeOpenedIsReportedAsBindFailed) {
 // more descriptors or threads than it did with the bound reached.
 TEST(SignInSessionBound, StartsPastTheBoundCloseTheOldestAndKeepTheProcessFlat) {
   constexpr std::size_t BOUND = 4;
+  // A thread started once first: ThreadSanitizer starts a helper thread of its own with it.
+  std::thread([] {}).join();
   const std::size_t threads_before = running_threads();
   const std::size_t descriptors_before = open_descriptors();
   std::vector<std::shared_ptr<Recorder>> recorders;
@@ -202,6 +207,9 @@ TEST(SignInSessionBound, ACompletedSessionFreesItsPlace) {
   auto b = second->wait_for("desktop-auth-started");
   ASSERT_TRUE(a && b);
   complete(started_session(*a), *first);
+  // The session's thread ends just after it has sent the code.
+  for (int i = 0; i < 1000 && sessions.open_count() != 1; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(sessions.open_count(), 1u);
   // A third start has room without closing the second.
   sessions.start(std::make_shared<Recorder>()->handle(), "c");
