@@ -8,11 +8,20 @@ if [ -z "${VELQ_IN_HEADLESS_SESSION:-}" ]; then
 fi
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
-# The window manager owns the screen once it has set its check window on the root.
-for _ in $(seq 50); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+# The window manager owns the screen once it has set its check window on the root. On a busy
+# machine that can take seconds; without it, minimising and zooming silently do nothing, so a
+# session whose window manager never comes up fails here instead of in the tests.
+wm_ready=
+for _ in $(seq 300); do
+  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then wm_ready=1; break; fi
+  kill -0 "$wm" 2>/dev/null || break
   sleep 0.1
 done
+if [ -z "$wm_ready" ]; then
+  echo "headless-session: the window manager did not come up" >&2
+  kill "$wm" 2>/dev/null
+  exit 1
+fi
 "$@"
 status=$?
 kill "$wm" 2>/dev/null
