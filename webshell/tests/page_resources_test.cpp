@@ -30,6 +30,11 @@ const std::vector<int> RGB_PNG = {137, 80,  78,  71,  13,  10,  26,  10, 0,  0, 
                                   227, 33,  112, 0,   0,   0,   16,  73, 68, 65,  84, 120, 156, 99,  96,
                                   248, 207, 192, 240, 255, 255, 127, 0,  11, 252, 3,  253, 68,  117, 30,
                                   250, 0,   0,   0,   0,   73,  69,  78, 68, 174, 66, 96,  130};
+// 69 bytes whose header claims 60000x60000 RGBA (13 GiB decoded), with a little pixel data.
+const std::vector<int> HUGE_CLAIM_PNG = {
+    137, 80, 78, 71, 13, 10, 26,  10,  0,   0,   0,  13, 73, 72, 68, 82, 0,  0,  234, 96,  0,  0,  234,
+    96,  8,  6,  0,  0,  0,  128, 210, 117, 66,  0,  0,  0,  12, 73, 68, 65, 84, 120, 218, 99, 96, 160,
+    12,  0,  0,  0,  64, 0,  1,   137, 201, 175, 67, 0,  0,  0,  0,  73, 69, 78, 68,  174, 66, 96, 130};
 
 using Answer = webshell::testing::PageAnswer;
 
@@ -157,6 +162,10 @@ TEST_F(PageResources, BadImagesAreRefusedAndMakeNoResource) {
   EXPECT_EQ(
       call("plugin:image|from_bytes", {{"bytes", {1, 2, 3}}}).error.rfind("the image cannot be decoded", 0),
       0u);
+  // Refused from the header: nothing is made room for or decoded.
+  EXPECT_EQ(call("plugin:image|from_bytes", {{"bytes", HUGE_CLAIM_PNG}}).error,
+            "the image is too large to decode: 60000 x 60000 pixels (at most 16777216)");
+  EXPECT_EQ(open_resources(), 0u);
 }
 
 TEST_F(PageResources, ClosingReleasesOnceAndIdsAreNeverReused) {

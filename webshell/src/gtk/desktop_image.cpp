@@ -1,17 +1,49 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "platform/desktop.hpp"
 
 namespace webshell::platform {
 
+namespace {
+
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+  bool too_large = false;
+};
+
+// The loader says how large the picture is once it has read the header, before it makes room
+// for the pixels: a picture past the bound is stopped there, as a size of nothing ends the load.
+void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
+  auto* size = static_cast<PictureSize*>(data);
+  size->width = width;
+  size->height = height;
+  size->too_large =
+      width <= 0 || height <= 0 || std::uint64_t(width) * std::uint64_t(height) > MAX_DECODED_PIXELS;
+  if (size->too_large) gdk_pixbuf_loader_set_size(loader, 0, 0);
+}
+
+}  // namespace
+
 Result<Image> decode_image(const std::vector<std::uint8_t>& bytes) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  PictureSize size;
+  g_signal_connect(loader, "size-prepared", G_CALLBACK(on_size_prepared), &size);
   GError* error = nullptr;
   const bool written = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error) != FALSE;
   // The loader is closed either way: it complains when freed open.
   const bool closed = gdk_pixbuf_loader_close(loader, written ? &error : nullptr) != FALSE;
+  if (size.too_large) {
+    if (error != nullptr) g_error_free(error);
+    g_object_unref(loader);
+    return Error{"the image is too large to decode: " + std::to_string(size.width) + " x " +
+                 std::to_string(size.height) + " pixels (at most " + std::to_string(MAX_DECODED_PIXELS) +
+                 ")"};
+  }
   if (!written || !closed) {
     std::string why = error != nullptr ? error->message : "unknown format";
     if (error != nullptr) g_error_free(error);

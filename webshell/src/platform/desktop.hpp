@@ -66,7 +66,12 @@ struct OpenDialog {
 void choose_files(const OpenDialog& dialog,
                   std::function<void(std::optional<std::vector<std::string>>)> done);
 
-// Decodes a PNG or JPEG file's bytes (or any format the toolkit's image loaders know).
+// The most pixels a decoded picture may hold (4096 x 4096, 64 MiB as RGBA): a file of a few
+// bytes can claim a picture of gigabytes.
+inline constexpr std::uint64_t MAX_DECODED_PIXELS = 4096ull * 4096ull;
+
+// Decodes a PNG or JPEG file's bytes (or any format the toolkit's image loaders know). A
+// picture of more than MAX_DECODED_PIXELS is refused from its header, before it is decoded.
 Result<Image> decode_image(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace webshell::platform
