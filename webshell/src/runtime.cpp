@@ -114,6 +114,7 @@ Status Runtime::set_menu(const Menu& menu) {
   if (Status s = on_main_thread_only("installing the menu"); !s.ok()) return s;
   if (Status s = install_menu(menu); !s.ok()) return s;
   page_menus_.forget_installed();
+  program_menu_ = menu;
   return {};
 }
 
@@ -169,6 +170,8 @@ void Runtime::document_shown(std::string_view webview, std::string token) {
     // must not hear anything meanwhile.
     bridge_.listeners().forget(webview);
     resources_.close_owned_by(gone);
+    // A menu the page installed goes with the document: the program's own comes back.
+    if (page_menus_.document_gone(gone)) (void)install_menu(program_menu_);
   }
   if (!token.empty()) shown_documents_.emplace(std::string(webview), std::move(token));
 }

@@ -103,6 +103,7 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   Bridge bridge_;            // main thread only
   ResourceTable resources_;  // main thread only
   PageMenus page_menus_;     // main thread only
+  Menu program_menu_;        // the last menu the program installed; main thread only
   PageTrays page_trays_;     // main thread only
   std::map<std::string, std::string, std::less<>> shown_documents_;  // tokens by web view; main thread only
   std::vector<std::string> page_scripts_;

@@ -19,7 +19,7 @@ class DocumentResources : public webshell::testing::LocalPageTest {
  protected:
   void SetUp() override {
     open_main_window({"plugin:resources|close", "plugin:image|new", "plugin:menu|new", "plugin:tray|new",
-                      "plugin:tray|get_by_id", "plugin:event|listen"});
+                      "plugin:tray|get_by_id", "plugin:event|listen", "plugin:menu|set_as_app_menu"});
   }
 
   // Reports `token` as the document now shown in "main", as the bridge's private world does
@@ -34,10 +34,10 @@ class DocumentResources : public webshell::testing::LocalPageTest {
   // A call from the document `token`, which must be the one shown.
   PageAnswer call_from(const std::string& token, const std::string& command, const json& args) {
     std::optional<std::string> text;
-    backend->host().bridge_message(
-        backend->windows.at(0),
-        webshell::detail::bridge_message_text(token, json{{"id", 1}, {"cmd", command}, {"args", args}}.dump()),
-        [&](bool, std::string reply) { text = std::move(reply); });
+    backend->host().bridge_message(backend->windows.at(0),
+                                   webshell::detail::bridge_message_text(
+                                       token, json{{"id", 1}, {"cmd", command}, {"args", args}}.dump()),
+                                   [&](bool, std::string reply) { text = std::move(reply); });
     if (!text) return {};
     const json reply = json::parse(*text);
     return {reply["ok"].get<bool>(), reply.value("value", json()), reply.value("error", "")};
@@ -45,10 +45,15 @@ class DocumentResources : public webshell::testing::LocalPageTest {
 
   // An image, a menu holding an item, and a tray icon with that menu, made by `token`.
   void make_everything(const std::string& token) {
-    const json image = call_from(token, "plugin:image|new", {{"rgba", {1, 2, 3, 4}}, {"width", 1}, {"height", 1}}).value;
-    const json item = call_from(token, "plugin:menu|new", {{"kind", "MenuItem"}, {"options", {{"text", "Open"}}}}).value[0];
-    const json menu = call_from(token, "plugin:menu|new", {{"kind", "Menu"}, {"options", {{"items", {item}}}}}).value[0];
-    ASSERT_TRUE(call_from(token, "plugin:tray|new", {{"options", {{"id", "t-" + token}, {"icon", image}, {"menu", menu}}}}).ok);
+    const json image =
+        call_from(token, "plugin:image|new", {{"rgba", {1, 2, 3, 4}}, {"width", 1}, {"height", 1}}).value;
+    const json item =
+        call_from(token, "plugin:menu|new", {{"kind", "MenuItem"}, {"options", {{"text", "Open"}}}}).value[0];
+    const json menu =
+        call_from(token, "plugin:menu|new", {{"kind", "Menu"}, {"options", {{"items", {item}}}}}).value[0];
+    ASSERT_TRUE(call_from(token, "plugin:tray|new",
+                          {{"options", {{"id", "t-" + token}, {"icon", image}, {"menu", menu}}}})
+                    .ok);
   }
 
   std::size_t open_resources() const { return app->handle().resource_count(); }
@@ -80,6 +85,26 @@ TEST_F(DocumentResources, ADocumentsObjectsGoWhenAnotherReplacesIt) {
   EXPECT_FALSE(backend->status_items[1]->removed);
 }
 
+TEST_F(DocumentResources, AMenuThePageInstalledGivesWayToTheProgramsWhenTheDocumentGoes) {
+  const webshell::Menu program{
+      {webshell::submenu("App", {webshell::custom_item("settings", "Settings", true, std::nullopt).value()})
+           .value()}};
+  ASSERT_TRUE(app->handle().set_menu(program).ok());
+  show_document(first);
+  const json page =
+      call_from(first, "plugin:menu|new", {{"kind", "Submenu"}, {"options", {{"text", "Page"}}}}).value[0];
+  const json menu =
+      call_from(first, "plugin:menu|new", {{"kind", "Menu"}, {"options", {{"items", {page}}}}}).value[0];
+  ASSERT_TRUE(call_from(first, "plugin:menu|set_as_app_menu", {{"rid", menu}}).ok);
+  ASSERT_EQ(backend->menu->submenus.at(0).label, "Page");
+
+  // The same document reported again keeps its menu; the next one finds the program's.
+  show_document(first);
+  EXPECT_EQ(backend->menu->submenus.at(0).label, "Page");
+  show_document(second);
+  EXPECT_EQ(backend->menu, program);
+}
+
 TEST_F(DocumentResources, ClosingTheWindowReleasesWhatItsDocumentMade) {
   show_document(first);
   make_everything(first);
@@ -101,7 +126,9 @@ TEST_F(DocumentResources, ListenersOfAReplacedDocumentHearNothing) {
 TEST_F(DocumentResources, MakingPastTheBoundIsRefusedUntilSomethingCloses) {
   show_document(first);
   for (std::size_t i = 0; i < BOUND; ++i)
-    ASSERT_TRUE(call_from(first, "plugin:image|new", {{"rgba", {0, 0, 0, 0}}, {"width", 1}, {"height", 1}}).ok) << i;
+    ASSERT_TRUE(
+        call_from(first, "plugin:image|new", {{"rgba", {0, 0, 0, 0}}, {"width", 1}, {"height", 1}}).ok)
+        << i;
   const std::string refusal =
       "the page has 10000 objects open (images, menus, menu items and tray icons), as many as it may "
       "have: close some with plugin:resources|close first";
@@ -129,7 +156,8 @@ TEST_F(DocumentResources, MakingPastTheBoundIsRefusedUntilSomethingCloses) {
 TEST_F(DocumentResources, TrayIconsPastTheirBoundAreRefused) {
   show_document(first);
   constexpr std::size_t TRAYS = 32;
-  for (std::size_t i = 0; i < TRAYS; ++i) ASSERT_TRUE(call_from(first, "plugin:tray|new", json::object()).ok) << i;
+  for (std::size_t i = 0; i < TRAYS; ++i)
+    ASSERT_TRUE(call_from(first, "plugin:tray|new", json::object()).ok) << i;
   const PageAnswer refused = call_from(first, "plugin:tray|new", json::object());
   EXPECT_FALSE(refused.ok);
   EXPECT_EQ(refused.error, "the page has 32 tray icons, as many as it may have: remove one first");

@@ -47,7 +47,8 @@ std::shared_ptr<PageMenuEntry> PageMenus::container(const json& args) const {
 }
 
 json PageMenus::describe(const std::shared_ptr<PageMenuEntry>& entry, const std::string& owner) {
-  if (entry->rid == 0 || !resources_.names(entry->rid, entry.get())) entry->rid = resources_.add(entry, owner);
+  if (entry->rid == 0 || !resources_.names(entry->rid, entry.get()))
+    entry->rid = resources_.add(entry, owner);
   return {{"rid", entry->rid}, {"kind", kind_name(entry->kind)}, {"id", entry->id}};
 }
 
@@ -131,18 +132,26 @@ std::vector<std::shared_ptr<PageMenuEntry>> PageMenus::items_of(const json& obje
   return items;
 }
 
-Status PageMenus::install(const std::shared_ptr<PageMenuEntry>& menu) {
+Status PageMenus::install(const std::shared_ptr<PageMenuEntry>& menu, std::string installer) {
   Result<std::vector<MenuItem>> items = to_menu_items(*menu);
   if (!items.ok()) return items.error();
   if (Status s = install_(Menu{std::move(items).value()}); !s.ok()) return s;
   installed_ = menu;
+  installed_by_ = std::move(installer);
   return {};
+}
+
+bool PageMenus::document_gone(std::string_view token) {
+  if (!installed_ || installed_by_ != token) return false;
+  installed_.reset();
+  installed_by_.clear();
+  return true;
 }
 
 void PageMenus::refresh() {
   if (site_ != nullptr) site_->refresh();
   if (!installed_) return;
-  if (Status s = install(installed_); !s.ok())
+  if (Status s = install(installed_, installed_by_); !s.ok())
     throw std::runtime_error("the change is kept, but the menu shown stays as it was: " + s.error().message);
 }
 
@@ -153,7 +162,7 @@ void PageMenus::activated(const AppHandle& app, std::string_view id) {
   if (!item) return;
   if (item->kind == Kind::check) {
     item->checked = !item->checked;
-    if (installed_ && installed_->holds(*item)) (void)install(installed_);
+    if (installed_ && installed_->holds(*item)) (void)install(installed_, installed_by_);
     if (site_ != nullptr) site_->refresh();
   }
   (void)app.emit(PAGE_MENU_EVENT, std::string(id));
@@ -164,9 +173,11 @@ void PageMenus::add_commands(CommandRegistry& commands) {
     commands.add(std::string("plugin:menu|") + operation, std::move(command));
   };
 
-  add("new", [this](const Invocation& inv, Reply reply) { reply.resolve(create(inv.args, inv.caller.token)); });
-  add("create_default",
-      [this](const Invocation& inv, Reply reply) { reply.resolve(create_default(inv.app, inv.caller.token)); });
+  add("new",
+      [this](const Invocation& inv, Reply reply) { reply.resolve(create(inv.args, inv.caller.token)); });
+  add("create_default", [this](const Invocation& inv, Reply reply) {
+    reply.resolve(create_default(inv.app, inv.caller.token));
+  });
   add("append", [this](const Invocation& inv, Reply reply) {
     add_items(inv.args, std::nullopt);
     reply.resolve();
@@ -279,7 +290,7 @@ void PageMenus::add_commands(CommandRegistry& commands) {
       auto menu = entry(inv.args);
       if (menu->kind != Kind::menu) throw std::invalid_argument("only a Menu can be installed");
       (void)window_arg(inv, "window");
-      if (Status s = install(menu); !s.ok()) throw std::runtime_error(s.error().message);
+      if (Status s = install(menu, inv.caller.token); !s.ok()) throw std::runtime_error(s.error().message);
       reply.resolve();
     });
   }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "services/page_menu.hpp"
@@ -43,6 +44,10 @@ class PageMenus {
   // The program installed a menu of its own: the page's is no longer shown.
   void forget_installed() { installed_.reset(); }
 
+  // The document `token` has gone. True when the application menu was one it installed, which
+  // is no longer the page's: the program's own menu must be shown again.
+  bool document_gone(std::string_view token);
+
   // An item was chosen. If the page made it, a check item flips, and the page hears of it.
   void activated(const AppHandle& app, std::string_view id);
 
@@ -58,13 +63,15 @@ class PageMenus {
   // {"rid", "kind", "id"}. An entry with no open id (inside a menu, or closed by the page
   // while a menu keeps it) gets a new one, which the page closes like any other.
   nlohmann::json describe(const std::shared_ptr<PageMenuEntry>& entry, const std::string& owner);
-  Status install(const std::shared_ptr<PageMenuEntry>& menu);
+  // `installer`: the token of the document that asked for it.
+  Status install(const std::shared_ptr<PageMenuEntry>& menu, std::string installer);
   // After a change: the installed menu shows it. Throws when it cannot be installed.
   void refresh();
 
   ResourceTable& resources_;
   Install install_;
   std::shared_ptr<PageMenuEntry> installed_;  // the page's menu shown as the application menu
+  std::string installed_by_;                  // the token of the document that installed it
   std::shared_ptr<PageMenuEntry> popped_up_;  // the page's last popup menu
   MenuSite* site_ = nullptr;
 };
