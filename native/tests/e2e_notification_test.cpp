@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
+#include <string>
+
 #include "support/bus_service.hpp"
 #include "support/http_recorder.hpp"
 #include "support/shell_process.hpp"
@@ -23,7 +26,7 @@ using orvantis::testing::ShellProcess;
 
 // Shows one notification, whose body holds markup and whose icon names a file on this
 // machine; when it is clicked, tries to close a notification it did not show, then closes
-// its own.
+// its own. Then two more, whose icons are a picture and an answer that never ends.
 constexpr const char* TEST_PAGE = R"html(<!doctype html>
 <html><head><meta charset="utf-8"><title>notifications</title></head><body>
 <script>
@@ -35,8 +38,11 @@ async function answer(promise) {
 }
 addEventListener('load', async () => {
   const n = window.webshell.notification;
+  let first = true;
   await n.onClosed((event) => report('closed', event));
   await n.onAction(async (event) => {
+    if (!first) return;
+    first = false;
     report('action', event);
     report('foreign', await answer(n.removeActive([4242])));
     report('removed', await answer(n.removeActive([event.id])));
@@ -46,6 +52,8 @@ addEventListener('load', async () => {
     body: '<a href="https://evil.example/">Update required</a> <img src="file:///etc/hostname"> & \'done\'',
     icon: '/etc/passwd',
   })));
+  report('pictured', await answer(n.notify({title: 'Picture', icon: 'pictures/icon.png'})));
+  report('endless', await answer(n.notify({title: 'Endless', icon: '/endless'})));
 });
 </script></body></html>
 )html";
@@ -97,6 +105,32 @@ TEST(NotificationE2E, ClicksAndClosingOfTheShellsOwnNotificationsReachThePage) {
   std::size_t closed_reports = 0;
   for (const auto& r : server.requests()) closed_reports += report_kind(r) == "closed" ? 1u : 0u;
   EXPECT_EQ(closed_reports, 1u);
+
+  // An icon is an address, resolved against the page and fetched by the shell: the path asked
+  // the page's server (an HTML answer, no picture), the picture reached the service as pixels,
+  // and the endless answer was cut off and left out.
+  for (const char* kind : {"pictured", "endless"}) {
+    auto later = report(kind);
+    ASSERT_TRUE(later) << kind;
+    EXPECT_EQ((*later)["ok"], true) << kind;
+  }
+  std::map<std::string, json> notified;
+  for (const json& line : service.log())
+    if (line.contains("notify")) notified[line["notify"]["summary"].get<std::string>()] = line["notify"];
+  const auto asked = [&](const std::string& target) {
+    for (const auto& r : server.requests())
+      if (r.target == target) return true;
+    return false;
+  };
+  EXPECT_TRUE(asked("/etc/passwd"));
+  EXPECT_FALSE(notified["Build finished"].contains("image"));
+  EXPECT_EQ(notified["Picture"]["image"],
+            json::parse("[2, 1, 8, true, 8, 4, [255, 0, 0, 255, 0, 0, 255, 128]]"));
+  EXPECT_EQ(notified["Picture"]["icon"], "");
+  EXPECT_TRUE(asked("/endless"));
+  EXPECT_FALSE(notified["Endless"].contains("image"));
+  ASSERT_TRUE(orvantis::testing::eventually([&] { return server.endless_sent().has_value(); }, 10s));
+  EXPECT_LT(*server.endless_sent(), orvantis::testing::ENDLESS_BYTES);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <strings.h>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 namespace orvantis::testing {
@@ -19,13 +20,32 @@ namespace {
 
 constexpr std::size_t MAX_HEAD = 64 * 1024;
 
-void send_all(int fd, const std::string& data) {
+bool send_all(int fd, const std::string& data) {
   std::size_t sent = 0;
   while (sent < data.size()) {
     ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return;
+    if (n <= 0) return false;
     sent += static_cast<std::size_t>(n);
   }
+  return true;
+}
+
+// /pictures/<anything>: a 2x1 PNG, opaque red and then blue at half alpha.
+const unsigned char PICTURE[] = {137, 80,  78,  71, 13, 10, 26, 10,  0,  0,   0,   13,  73,  72,  68,
+                                 82,  0,   0,   0,  2,  0,  0,  0,   1,  8,   6,   0,   0,   0,   244,
+                                 34,  127, 138, 0,  0,  0,  14, 73,  68, 65,  84,  120, 156, 99,  248,
+                                 207, 192, 0,   66, 13, 0,  15, 122, 3,  126, 119, 233, 127, 151, 0,
+                                 0,   0,   0,   73, 69, 78, 68, 174, 66, 96,  130};
+
+// /endless: a body without a length that goes on (up to ENDLESS_BYTES) for as long as it is
+// read. Gives how much of it went out.
+std::size_t send_endless(int connection) {
+  if (!send_all(connection, "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n"))
+    return 0;
+  const std::string chunk(64 * 1024, 'x');
+  std::size_t sent = 0;
+  while (sent < ENDLESS_BYTES && send_all(connection, chunk)) sent += chunk.size();
+  return sent;
 }
 
 std::string header_value(const std::string& head, const char* name) {
@@ -108,6 +128,24 @@ void HttpRecorder::answer(int connection) {
   request.user_agent = header_value(head, "User-Agent");
   request.cookie = header_value(head, "Cookie");
 
+  if (request.target == "/endless" || request.target.starts_with("/pictures/")) {
+    {
+      std::lock_guard lock(mutex_);
+      requests_.push_back(request);
+    }
+    arrived_.notify_all();
+    if (request.target == "/endless") {
+      const std::size_t sent = send_endless(connection);
+      std::lock_guard lock(mutex_);
+      endless_sent_ = sent;
+      return;
+    }
+    const std::string picture(std::begin(PICTURE), std::end(PICTURE));
+    send_all(connection,
+             "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: " +
+                 std::to_string(picture.size()) + "\r\n\r\n" + picture);
+    return;
+  }
   bool report = request.target.starts_with("/report");
   bool sign_in = request.target.starts_with("/sign-in");
   const std::string attachment_prefix = "/attachment/";
@@ -116,7 +154,8 @@ void HttpRecorder::answer(int connection) {
   std::string body = report ? "" : attachment ? attachment_body(name) : page_;
   send_all(connection, std::string(report ? "HTTP/1.1 204 No Content\r\n" : "HTTP/1.1 200 OK\r\n") +
                            (attachment ? "Content-Type: application/octet-stream\r\nContent-Disposition: "
-                                         "attachment; filename=\"" + name + "\"\r\n"
+                                         "attachment; filename=\"" +
+                                             name + "\"\r\n"
                                        : "Content-Type: text/html; charset=utf-8\r\n") +
                            "Cache-Control: no-store\r\n" +
                            (sign_in ? "Set-Cookie: session=kept; Max-Age=3600; Path=/\r\n" : "") +
@@ -127,6 +166,11 @@ void HttpRecorder::answer(int connection) {
     requests_.push_back(std::move(request));
   }
   arrived_.notify_all();
+}
+
+std::optional<std::size_t> HttpRecorder::endless_sent() const {
+  std::lock_guard lock(mutex_);
+  return endless_sent_;
 }
 
 std::vector<RecordedRequest> HttpRecorder::requests() const {

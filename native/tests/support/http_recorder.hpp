@@ -2,7 +2,8 @@
 
 // A small HTTP server on 127.0.0.1 for end-to-end tests: it answers every GET with one test
 // page (and /report with an empty 204; /sign-in also sets the cookie "session=kept";
-// /attachment/<name> is a file to save as <name>, attachment_body(name)) and records each
+// /attachment/<name> is a file to save as <name>, attachment_body(name); /pictures/<name> is a
+// 2x1 PNG; /endless is a body without a length that goes on while it is read) and records each
 // request it reads.
 #include <nlohmann/json.hpp>
 
@@ -25,6 +26,8 @@ struct RecordedRequest {
   std::string cookie;  // the Cookie header, empty when none was sent
 };
 
+inline constexpr std::size_t ENDLESS_BYTES = 64 * 1024 * 1024;
+
 class HttpRecorder {
  public:
   // Binds 127.0.0.1:`port` (0: any free port) and starts serving; throws when it cannot bind.
@@ -35,6 +38,9 @@ class HttpRecorder {
 
   std::uint16_t port() const { return port_; }
   std::vector<RecordedRequest> requests() const;
+  // How much of the last /endless body went out before the client stopped reading it (all of
+  // ENDLESS_BYTES if it never did); nothing while it is still being sent.
+  std::optional<std::size_t> endless_sent() const;
 
   // The first request (in arrival order, from index `from` on) that `match` accepts, waiting
   // at most `timeout` for it.
@@ -52,6 +58,7 @@ class HttpRecorder {
   mutable std::mutex mutex_;
   mutable std::condition_variable arrived_;
   std::vector<RecordedRequest> requests_;
+  std::optional<std::size_t> endless_sent_;
   std::thread thread_;
 };
 

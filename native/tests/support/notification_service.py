@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """A desktop notification service for the end-to-end tests: owns org.freedesktop.Notifications
-on the session bus and writes one JSON line per call to the log. Each notification it is
+on the session bus and writes one JSON line per call to the log (a picture handed over as
+"image-data" as its width, height, row length, alpha, bits, channels and bytes). Each notification it is
 asked to show gets an id from 41 up and is clicked at once ("default" action); before the
 click, a notification of some other program (id 4242) is reported dismissed. Closing one
 by a call reports it closed. "ready" is the first line, once the name is owned.
@@ -54,8 +55,12 @@ def on_call(bus, sender, path, interface, method, params, invocation):
         nid = next_id[0]
         next_id[0] += 1
         invocation.return_value(GLib.Variant("(u)", (nid,)))
-        write({"notify": {"id": nid, "app": app, "icon": icon, "summary": summary, "body": body,
-                          "actions": list(actions), "hints": sorted(hints.keys())}})
+        record = {"id": nid, "app": app, "icon": icon, "summary": summary, "body": body,
+                  "actions": list(actions), "hints": sorted(hints.keys())}
+        if "image-data" in hints:
+            width, height, stride, alpha, bits, channels, pixels = hints["image-data"]
+            record["image"] = [width, height, stride, alpha, bits, channels, list(pixels)]
+        write({"notify": record})
         emit(bus, "NotificationClosed", "(uu)", (4242, 2))
         emit(bus, "ActionInvoked", "(us)", (nid, "default"))
     elif method == "CloseNotification":

@@ -1,5 +1,7 @@
 #include "webshell/notification.hpp"
 
+#include <chrono>
+#include <optional>
 #include <set>
 
 #include "page_scripts.hpp"
@@ -7,6 +9,7 @@
 #include "runtime.hpp"
 #include "webshell/commands.hpp"
 #include "webshell/config.hpp"
+#include "webshell/url.hpp"
 
 namespace webshell {
 
@@ -58,27 +61,62 @@ std::string escape_markup(std::string_view text) {
   return escaped;
 }
 
-// {"title"?, "body"?, "icon"?}. The page's icon is not passed on: the service would read it
-// as a path on this machine.
-platform::Notification notification_of(const Invocation& inv, const nlohmann::json& options) {
-  return {inv.app.context().package.name, optional_string_arg(options, "title").value_or(""),
-          escape_markup(optional_string_arg(options, "body").value_or(""))};
+// What an icon fetch may take: icons are small pictures, and the notification waits for it.
+constexpr platform::FetchLimits ICON_FETCH{1024 * 1024, std::chrono::seconds(5)};
+// The largest side of an icon handed to the service.
+constexpr std::uint32_t ICON_SIDE = 256;
+
+// A page's notification: its text, and the address of its icon if it gave one.
+struct PageNotification {
+  platform::Notification shown;
+  std::optional<std::string> icon;
+};
+
+// {"title"?, "body"?, "icon"?}. The icon is an address, as on the web: resolved against the
+// calling document's, and fetched by the shell when it is http or https. Anything else is no
+// icon: handed to the service as text, it would be read as a path on this machine.
+PageNotification notification_of(const Invocation& inv, const nlohmann::json& options) {
+  PageNotification n{{inv.app.context().package.name, optional_string_arg(options, "title").value_or(""),
+                      escape_markup(optional_string_arg(options, "body").value_or("")), std::nullopt},
+                     std::nullopt};
+  const std::optional<std::string> icon = optional_string_arg(options, "icon");
+  const std::optional<Url> page = Url::parse(inv.caller.url);
+  if (icon && !icon->empty() && page)
+    if (std::optional<Url> address = Url::parse(*icon, &*page);
+        address && (address->scheme() == "http" || address->scheme() == "https"))
+      n.icon = address->href();
+  return n;
 }
 
-// Shows one notification; `done` gets the id the service gave it, which is kept while it shows.
-void show(const std::shared_ptr<detail::ShownNotifications>& shown, const Invocation& inv,
-          const platform::Notification& n, std::function<void(Result<std::uint32_t>)> done) {
-  if (!shown->watching) {
-    shown->runtime = detail::HandleAccess::runtime(inv.app).weak_from_this();
-    shown->watching = platform::watch_notifications([weak = std::weak_ptr<detail::ShownNotifications>(shown)](
-                                                        const platform::NotificationReport& report) {
-      if (auto alive = weak.lock()) alive->heard(report);
+// From the first notification on, the service's reports of the shell's own reach the pages.
+void watch(const std::shared_ptr<detail::ShownNotifications>& shown, const Invocation& inv) {
+  if (shown->watching) return;
+  shown->runtime = detail::HandleAccess::runtime(inv.app).weak_from_this();
+  shown->watching = platform::watch_notifications(
+      [weak = std::weak_ptr<detail::ShownNotifications>(shown)](const platform::NotificationReport& report) {
+        if (auto alive = weak.lock()) alive->heard(report);
+      });
+}
+
+// Shows one notification, its icon fetched first (without it when that fails: the text is
+// what matters); `done` gets the id the service gave it, which is kept while it shows.
+void show(const std::shared_ptr<detail::ShownNotifications>& shown, PageNotification n,
+          std::function<void(Result<std::uint32_t>)> done) {
+  auto present = [shown, done = std::move(done)](const platform::Notification& notification) {
+    platform::show_notification(notification, [shown, done](Result<std::uint32_t> id) {
+      if (id.ok()) shown->ids.insert(id.value());
+      done(std::move(id));
     });
-  }
-  platform::show_notification(n, [shown, done = std::move(done)](Result<std::uint32_t> id) {
-    if (id.ok()) shown->ids.insert(id.value());
-    done(std::move(id));
-  });
+  };
+  if (!n.icon) return present(n.shown);
+  platform::fetch(
+      *n.icon, ICON_FETCH,
+      [notification = std::move(n.shown), present](Result<std::vector<std::uint8_t>> body) mutable {
+        if (body.ok())
+          if (Result<Image> icon = platform::decode_image(body.value()); icon.ok())
+            notification.icon = platform::scaled_to_fit(icon.value(), ICON_SIDE);
+        present(notification);
+      });
 }
 
 // {"notifications": [id or {"id"}, ...]}, or every shown one when there is no list.
@@ -105,13 +143,14 @@ void Notifications::register_commands(CommandRegistry& commands) {
   for (const char* operation : {"notify", "show"}) {
     commands.add(std::string("plugin:notification|") + operation,
                  [shown = shown_](const Invocation& inv, Reply reply) {
-                   show(shown, inv, notification_of(inv, object_arg(inv.args, "options")),
-                        [reply](Result<std::uint32_t> id) {
-                          if (id.ok())
-                            reply.resolve(id.value());
-                          else
-                            reply.reject(id.error().message);
-                        });
+                   PageNotification n = notification_of(inv, object_arg(inv.args, "options"));
+                   watch(shown, inv);
+                   show(shown, std::move(n), [reply](Result<std::uint32_t> id) {
+                     if (id.ok())
+                       reply.resolve(id.value());
+                     else
+                       reply.reject(id.error().message);
+                   });
                  });
   }
   // {"notifications": [options, ...]}: every one is shown; the first failure is the answer.
@@ -119,15 +158,16 @@ void Notifications::register_commands(CommandRegistry& commands) {
     auto list = inv.args.find("notifications");
     if (list == inv.args.end() || !list->is_array())
       throw std::invalid_argument("the argument \"notifications\" must be a list");
-    std::vector<platform::Notification> all;
+    std::vector<PageNotification> all;
     for (const auto& options : *list) {
       if (!options.is_object()) throw std::invalid_argument("every notification must be an object");
       all.push_back(notification_of(inv, options));
     }
     auto left = std::make_shared<std::size_t>(all.size());
     if (*left == 0) return reply.resolve();
-    for (const auto& n : all)
-      show(shown, inv, n, [reply, left](Result<std::uint32_t> id) {
+    watch(shown, inv);
+    for (auto& n : all)
+      show(shown, std::move(n), [reply, left](Result<std::uint32_t> id) {
         if (!id.ok()) return reply.reject(id.error().message);
         if (--*left == 0) reply.resolve();
       });

@@ -1,5 +1,6 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -25,6 +26,19 @@ void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer d
   size->too_large =
       width <= 0 || height <= 0 || std::uint64_t(width) * std::uint64_t(height) > MAX_DECODED_PIXELS;
   if (size->too_large) gdk_pixbuf_loader_set_size(loader, 0, 0);
+}
+
+// The pixels of an RGBA picture, rows packed.
+Image image_of(GdkPixbuf* rgba) {
+  Image image;
+  image.width = static_cast<std::uint32_t>(gdk_pixbuf_get_width(rgba));
+  image.height = static_cast<std::uint32_t>(gdk_pixbuf_get_height(rgba));
+  const auto stride = static_cast<std::size_t>(gdk_pixbuf_get_rowstride(rgba));
+  const std::size_t row = std::size_t{image.width} * 4;
+  image.rgba.resize(row * image.height);
+  const guint8* pixels = gdk_pixbuf_read_pixels(rgba);
+  for (std::size_t y = 0; y < image.height; ++y) std::memcpy(&image.rgba[y * row], pixels + y * stride, row);
+  return image;
 }
 
 }  // namespace
@@ -60,16 +74,24 @@ Result<Image> decode_image(const std::vector<std::uint8_t>& bytes) {
   g_object_unref(loader);
   if (rgba == nullptr) return Error{"the image cannot be decoded: out of memory"};
 
-  Image image;
-  image.width = static_cast<std::uint32_t>(gdk_pixbuf_get_width(rgba));
-  image.height = static_cast<std::uint32_t>(gdk_pixbuf_get_height(rgba));
-  const auto stride = static_cast<std::size_t>(gdk_pixbuf_get_rowstride(rgba));
-  const std::size_t row = std::size_t{image.width} * 4;
-  image.rgba.resize(row * image.height);
-  const guint8* pixels = gdk_pixbuf_read_pixels(rgba);
-  for (std::size_t y = 0; y < image.height; ++y) std::memcpy(&image.rgba[y * row], pixels + y * stride, row);
+  Image image = image_of(rgba);
   g_object_unref(rgba);
   return image;
+}
+
+Image scaled_to_fit(const Image& image, std::uint32_t side) {
+  if (image.width <= side && image.height <= side) return image;
+  const double scale = static_cast<double>(side) / std::max(image.width, image.height);
+  const int width = std::max(1, static_cast<int>(image.width * scale));
+  const int height = std::max(1, static_cast<int>(image.height * scale));
+  GdkPixbuf* source = gdk_pixbuf_new_from_data(image.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                               static_cast<int>(image.width), static_cast<int>(image.height),
+                                               static_cast<int>(image.width * 4), nullptr, nullptr);
+  GdkPixbuf* scaled = gdk_pixbuf_scale_simple(source, width, height, GDK_INTERP_BILINEAR);
+  g_object_unref(source);
+  Image result = image_of(scaled);
+  g_object_unref(scaled);
+  return result;
 }
 
 }  // namespace webshell::platform

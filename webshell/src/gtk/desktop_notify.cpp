@@ -74,6 +74,14 @@ void show_notification(const Notification& n, std::function<void(Result<std::uin
   g_variant_builder_add(&actions, "s", "");
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  if (n.icon) {
+    const Image& icon = *n.icon;
+    GVariant* pixels = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, icon.rgba.data(), icon.rgba.size(), 1);
+    g_variant_builder_add(
+        &hints, "{sv}", "image-data",
+        g_variant_new("(iiibii@ay)", static_cast<gint32>(icon.width), static_cast<gint32>(icon.height),
+                      static_cast<gint32>(icon.width * 4), TRUE, 8, 4, pixels));
+  }
   call("Notify",
        g_variant_new("(susssasa{sv}i)", n.app_name.c_str(), 0u, "", n.title.c_str(), n.body.c_str(), &actions,
                      &hints, -1),

@@ -72,7 +72,7 @@ void announce(const std::string& app_name, const std::string& path) {
   listen_for_clicks();
   // The body is the service's markup; a file name is plain text.
   gchar* body = g_markup_escape_text(base, -1);
-  platform::show_notification({app_name, "Download finished", body},
+  platform::show_notification({app_name, "Download finished", body, std::nullopt},
                               [folder = std::string(dir)](Result<std::uint32_t> id) {
                                 if (id.ok()) shown_folders()[id.value()] = folder;
                               });
@@ -83,9 +83,10 @@ void announce(const std::string& app_name, const std::string& path) {
 
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
   auto folder = download_folder();
-  Result<std::string> path = folder ? detail::download::create_unique_file(
-                                          *folder, detail::download::safe_file_name(suggested ? suggested : ""))
-                                    : Result<std::string>(Error{"no download folder"});
+  Result<std::string> path = folder
+                                 ? detail::download::create_unique_file(
+                                       *folder, detail::download::safe_file_name(suggested ? suggested : ""))
+                                 : Result<std::string>(Error{"no download folder"});
   if (!path.ok()) {
     g_warning("download refused: %s", path.error().message.c_str());
     webkit_download_cancel(download);
@@ -136,8 +137,7 @@ void DownloadGuard::on_started(WebKitNetworkSession*, WebKitDownload* download, 
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
   g_signal_connect(download, "failed", G_CALLBACK(on_failed), nullptr);
   g_signal_connect_data(
-      download, "finished",
-      G_CALLBACK(+[](WebKitDownload* done, gpointer name) {
+      download, "finished", G_CALLBACK(+[](WebKitDownload* done, gpointer name) {
         if (auto* path = static_cast<const char*>(g_object_get_data(G_OBJECT(done), SAVED_PATH)))
           announce(*static_cast<std::string*>(name), path);
       }),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -21,7 +23,8 @@ void open_with_default_handler(const std::string& uri, std::function<void(Status
 struct Notification {
   std::string app_name;
   std::string title;
-  std::string body;  // in the service's markup
+  std::string body;           // in the service's markup
+  std::optional<Image> icon;  // handed over as pixels, never as a path the service would read
 };
 // `done` gets the id the service gave the notification.
 void show_notification(const Notification& notification, std::function<void(Result<std::uint32_t>)> done);
@@ -70,8 +73,22 @@ void choose_files(const OpenDialog& dialog,
 // bytes can claim a picture of gigabytes.
 inline constexpr std::uint64_t MAX_DECODED_PIXELS = 4096ull * 4096ull;
 
+// GETs `url` (http or https) without the user's cookies; `done` runs on the main thread with
+// the body of a 2xx answer, or why there is none: a body past `max_bytes` is stopped as it
+// arrives, and a fetch that has not ended within `timeout` is cancelled. A few run at once;
+// past that a fetch is refused at once.
+struct FetchLimits {
+  std::size_t max_bytes;
+  std::chrono::milliseconds timeout;
+};
+void fetch(const std::string& url, FetchLimits limits,
+           std::function<void(Result<std::vector<std::uint8_t>>)> done);
+
 // Decodes a PNG or JPEG file's bytes (or any format the toolkit's image loaders know). A
 // picture of more than MAX_DECODED_PIXELS is refused from its header, before it is decoded.
 Result<Image> decode_image(const std::vector<std::uint8_t>& bytes);
+
+// `image`, made smaller when needed to be at most `side` pixels wide and high, in proportion.
+Image scaled_to_fit(const Image& image, std::uint32_t side);
 
 }  // namespace webshell::platform

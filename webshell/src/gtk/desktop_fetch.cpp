@@ -1,0 +1,130 @@
+#include <libsoup/soup.h>
+
+#include <memory>
+
+#include "platform/desktop.hpp"
+
+namespace webshell::platform {
+namespace {
+
+// Fetches at once, beyond which a new one is refused rather than queued behind a slow server.
+constexpr int MAX_IN_FLIGHT = 8;
+int in_flight = 0;
+
+// One session for the process: it keeps connections to a server for the next fetch. It has
+// no cookie jar, so a fetch carries none of the user's sessions.
+SoupSession* session() {
+  static SoupSession* shared = soup_session_new_with_options("max-conns", MAX_IN_FLIGHT, "idle-timeout", 30,
+                                                             "user-agent", "", nullptr);
+  return shared;
+}
+
+// One fetch, owned by the callbacks below until it ends; its timer cancels it.
+struct Fetch {
+  Fetch(FetchLimits l, std::function<void(Result<std::vector<std::uint8_t>>)> d)
+      : limits(l), done(std::move(d)) {}
+  Fetch(const Fetch&) = delete;
+  Fetch& operator=(const Fetch&) = delete;
+
+  FetchLimits limits;
+  std::function<void(Result<std::vector<std::uint8_t>>)> done;
+  GCancellable* cancel = g_cancellable_new();
+  guint timer = 0;
+  bool timed_out = false;
+  GInputStream* body = nullptr;
+  std::vector<std::uint8_t> received;
+
+  ~Fetch() {
+    if (timer != 0) g_source_remove(timer);
+    if (body != nullptr) {
+      // Cancelled first, so that closing drops the connection instead of reading the rest.
+      g_cancellable_cancel(cancel);
+      g_input_stream_close(body, nullptr, nullptr);
+      g_object_unref(body);
+    }
+    g_object_unref(cancel);
+    --in_flight;
+  }
+
+  void fail(GError* error) {
+    std::string why = timed_out ? "no answer within " + std::to_string(limits.timeout.count()) + " ms"
+                                : std::string(error->message);
+    g_error_free(error);
+    done(Error{std::move(why)});
+  }
+};
+
+constexpr gsize READ_SIZE = 64 * 1024;
+
+std::string limit_text(std::size_t bytes) {
+  return bytes % 1024 == 0 ? std::to_string(bytes / 1024) + " KiB" : std::to_string(bytes) + " bytes";
+}
+
+gboolean on_timeout(gpointer data) {
+  auto* fetch = static_cast<Fetch*>(data);
+  fetch->timer = 0;
+  fetch->timed_out = true;
+  g_cancellable_cancel(fetch->cancel);
+  return G_SOURCE_REMOVE;
+}
+
+void read_more(std::unique_ptr<Fetch> fetch);
+
+// The body is read a piece at a time and counted as it comes, so one without a length (or
+// with a false one) is stopped at the bound too.
+void on_piece(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Fetch> fetch(static_cast<Fetch*>(data));
+  GError* error = nullptr;
+  GBytes* piece = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
+  if (piece == nullptr) return fetch->fail(error);
+  gsize size = 0;
+  const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(piece, &size));
+  const bool ended = size == 0;
+  const bool too_large = fetch->received.size() + size > fetch->limits.max_bytes;
+  if (!too_large) fetch->received.insert(fetch->received.end(), bytes, bytes + size);
+  g_bytes_unref(piece);
+  if (too_large)
+    return fetch->done(Error{"the answer is larger than " + limit_text(fetch->limits.max_bytes)});
+  if (ended) {
+    std::vector<std::uint8_t> body = std::move(fetch->received);
+    return fetch->done(std::move(body));
+  }
+  read_more(std::move(fetch));
+}
+
+void read_more(std::unique_ptr<Fetch> fetch) {
+  Fetch* reading = fetch.release();
+  g_input_stream_read_bytes_async(reading->body, READ_SIZE, G_PRIORITY_DEFAULT, reading->cancel, on_piece,
+                                  reading);
+}
+
+void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Fetch> fetch(static_cast<Fetch*>(data));
+  GError* error = nullptr;
+  fetch->body = soup_session_send_finish(SOUP_SESSION(source), result, &error);
+  if (fetch->body == nullptr) return fetch->fail(error);
+  SoupMessage* message = soup_session_get_async_result_message(SOUP_SESSION(source), result);
+  const guint status = soup_message_get_status(message);
+  if (status < 200 || status > 299)
+    return fetch->done(Error{"the server answered " + std::to_string(status)});
+  const goffset length = soup_message_headers_get_content_length(soup_message_get_response_headers(message));
+  if (length > 0 && static_cast<std::uint64_t>(length) > fetch->limits.max_bytes)
+    return fetch->done(Error{"the answer is larger than " + limit_text(fetch->limits.max_bytes)});
+  read_more(std::move(fetch));
+}
+
+}  // namespace
+
+void fetch(const std::string& url, FetchLimits limits,
+           std::function<void(Result<std::vector<std::uint8_t>>)> done) {
+  if (in_flight >= MAX_IN_FLIGHT) return done(Error{"too many fetches at once"});
+  SoupMessage* message = soup_message_new("GET", url.c_str());
+  if (message == nullptr) return done(Error{"not an address to fetch: " + url});
+  ++in_flight;
+  auto* fetch = new Fetch(limits, std::move(done));
+  fetch->timer = g_timeout_add(static_cast<guint>(limits.timeout.count()), on_timeout, fetch);
+  soup_session_send_async(session(), message, G_PRIORITY_DEFAULT, fetch->cancel, on_sent, fetch);
+  g_object_unref(message);
+}
+
+}  // namespace webshell::platform
