@@ -163,8 +163,17 @@ TEST_F(InstanceE2E, ALaterCopyEndsWithZeroWithoutAWindowAndTheRunningOneComesToT
   EXPECT_EQ(count("load"), 1u);
 }
 
+// Another program's window, shown on the test display until the end of the test.
+orvantis::testing::Spawned other_program_window() {
+  if (orvantis::testing::session_lane() == orvantis::testing::Lane::wayland)
+    return orvantis::testing::Spawned({"weston-flower"});
+  return orvantis::testing::Spawned({"xmessage", "-geometry", "300x100+40+40", "in front"});
+}
+
 TEST_F(InstanceE2E, LaunchingTheShellAgainBringsBackAClosedWindowWithItsPage) {
   start_and_close();
+  orvantis::testing::Spawned other = other_program_window();
+  ASSERT_TRUE(eventually([] { return orvantis::testing::front_window().has_value(); }, 10s));
   EXPECT_EQ(later_copy(), 0);
   auto back = orvantis::testing::wait_for_visible_window(10s);
   EXPECT_TRUE(back) << "the closed window stayed closed";
