@@ -1,11 +1,81 @@
 #!/usr/bin/env bash
-# Runs a command on its own virtual X display and private session bus, with a window manager
-# (size limits, minimising and focus are the window manager's work on X11). The end-to-end
-# tests run there, and so does scripts/run.sh on a machine without a display.
+# Runs a command on its own virtual display and private session bus. VELQ_SESSION chooses the
+# display server:
+#   x11 (the default)  Xvfb with a window manager (size limits, minimising and focus are the
+#                      window manager's work on X11);
+#   wayland            a headless weston of this run alone, with no input seat; the command
+#                      gets WAYLAND_DISPLAY (an absolute path, so that programs with another
+#                      XDG_RUNTIME_DIR find it too), GDK_BACKEND=wayland and no DISPLAY.
+# The end-to-end tests run in both; scripts/run.sh on a machine without a display runs in x11.
+session=${VELQ_SESSION:-x11}
+case "$session" in
+  x11 | wayland) ;;
+  *) echo "headless-session: VELQ_SESSION must be x11 or wayland, not '$session'" >&2; exit 2 ;;
+esac
 if [ -z "${VELQ_IN_HEADLESS_SESSION:-}" ]; then
   export VELQ_IN_HEADLESS_SESSION=1
+  if [ "$session" = wayland ]; then exec dbus-run-session -- "$0" "$@"; fi
   exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" dbus-run-session -- "$0" "$@"
 fi
+
+if [ "$session" = wayland ]; then
+  # Private to this run: the compositor's socket lives in a folder of its own (0700, as a
+  # runtime folder must be), so parallel runs never meet, and the folder goes with the run.
+  runtime=$(mktemp -d /tmp/velq-wayland-XXXXXX) || exit 1
+  chmod 700 "$runtime"
+  socket_name=wayland-$$
+  # A plain background and no panel, window animations or idle blanking: screenshots show
+  # the windows alone, as they are at once.
+  cat >"$runtime/weston.ini" <<'EOF'
+[core]
+idle-time=0
+[shell]
+background-color=0xff202020
+panel-position=none
+locking=false
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
+EOF
+  # --debug lets weston-screenshooter take screenshots and weston-debug read the scene graph,
+  # which is what the tests see of the windows without X11's tools.
+  XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --use-pixman --width=1600 --height=1000 \
+    --debug --socket="$socket_name" --config="$runtime/weston.ini" \
+    >"$runtime/weston.log" 2>&1 &
+  compositor=$!
+  stop_compositor() {
+    kill "$compositor" 2>/dev/null
+    wait "$compositor" 2>/dev/null
+    rm -rf "$runtime"
+  }
+  trap 'stop_compositor; exit 1' TERM INT HUP
+  export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$runtime/$socket_name GDK_BACKEND=wayland
+  unset DISPLAY
+  # The desktop is up once its shell has put the background on the output; without it the
+  # first window would be placed before there is a desktop.
+  ready=
+  for _ in $(seq 300); do
+    if [ -S "$WAYLAND_DISPLAY" ] &&
+      timeout 5 weston-debug scene-graph 2>/dev/null | grep -q 'background for output'; then
+      ready=1
+      break
+    fi
+    kill -0 "$compositor" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$ready" ]; then
+    echo "headless-session: weston did not come up; it said:" >&2
+    cat "$runtime/weston.log" >&2
+    stop_compositor
+    exit 1
+  fi
+  "$@"
+  status=$?
+  stop_compositor
+  exit "$status"
+fi
+
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 # The window manager owns the screen once it has set its check window on the root. On a busy

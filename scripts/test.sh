@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
-#   1. the normal build, warnings as errors, all CTest tests (unit, sockets, whole program),
-#      and the build-time embedding step alone with the Unix Makefiles generator;
+#   1. the normal build, warnings as errors, all CTest tests (unit, sockets, whole program on
+#      X11), the build-time embedding step alone with the Unix Makefiles generator, and the
+#      Wayland lane: a chosen set of the end-to-end tests on a headless weston (label wayland);
 #   2. every test again under AddressSanitizer + UndefinedBehaviorSanitizer, the whole
 #      program in the end-to-end tests included (the web engine's own processes are not
 #      instrumented);
@@ -38,7 +39,12 @@ cmake --build build/makefiles -j "$jobs" --target embedded-headers
 rm -rf build/makefiles
 
 step "all tests"
-ctest --test-dir build/test -j "$jobs" --output-on-failure
+ctest --test-dir build/test -j "$jobs" --output-on-failure -LE wayland
+
+step "end-to-end tests on Wayland (headless weston)"
+wayland_started=$SECONDS
+ctest --test-dir build/test -j "$jobs" --output-on-failure -L wayland
+echo "Wayland lane: $((SECONDS - wayland_started)) s"
 
 step "all tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 asan_started=$SECONDS

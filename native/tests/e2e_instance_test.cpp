@@ -1,4 +1,4 @@
-// One running copy and deep links with the real program on a private X display: later copies
+// One running copy and deep links with the real program on a private display: later copies
 // started with and without links, copies started together, a killed copy, and peers that
 // send the running copy rubbish.
 #include <gtest/gtest.h>
@@ -12,7 +12,9 @@
 #include <list>
 #include <string>
 
+#include "support/command_output.hpp"
 #include "support/http_recorder.hpp"
+#include "support/session_lane.hpp"
 #include "support/shell_process.hpp"
 
 namespace {
@@ -27,7 +29,8 @@ using orvantis::testing::ShellProcess;
 
 // Reports the current links once it listens for new ones ("load"), and then every link
 // event with its number and the current links right after it. Links travel as one text,
-// separated by spaces; "null" is no list at all.
+// separated by spaces; "null" is no list at all. Opened with ?close, it then closes its
+// window ("closed").
 constexpr const char* LINKS_PAGE = R"html(<!doctype html>
 <html><head><meta charset="utf-8"><title>links</title></head><body>
 <script>
@@ -39,7 +42,12 @@ links.onOpenUrl(async (urls) => {
   const k = ++n;
   report('event', 'n=' + k + '&urls=' + text(urls));
   report('current', 'n=' + k + '&urls=' + text(await links.getCurrent()));
-}).then(async () => report('load', 'urls=' + text(await links.getCurrent())));
+}).then(async () => {
+  report('load', 'urls=' + text(await links.getCurrent()));
+  if (location.search !== '?close') return;
+  await window.webshell.window.close();
+  report('closed', '');
+});
 </script>
 </body></html>
 )html";
@@ -70,8 +78,8 @@ class InstanceE2E : public ::testing::Test {
     std::filesystem::remove_all(runtime, ignored);
   }
 
-  std::map<std::string, std::string> env() const {
-    return {{"VELQ_DESKTOP_URL", "http://localhost:3000/links"}, {"XDG_RUNTIME_DIR", runtime}};
+  std::map<std::string, std::string> env(const std::string& query = "") const {
+    return {{"VELQ_DESKTOP_URL", "http://localhost:3000/links" + query}, {"XDG_RUNTIME_DIR", runtime}};
   }
 
   // Starts the running copy and waits until its page listens for links.
@@ -84,9 +92,30 @@ class InstanceE2E : public ::testing::Test {
     ASSERT_TRUE(window) << "no visible window titled Orvantis";
   }
 
-  // Starts a later copy and waits for it to end; its exit status.
-  std::optional<int> later_copy(const std::vector<std::string>& args = {}) {
-    ShellProcess copy(env(), "", args);
+  // Starts the running copy and closes its window: on X11 with Ctrl+W, as a user would; the
+  // Wayland test display has no input seat, so there the page closes it through the bridge,
+  // which makes the same close request.
+  void start_and_close() {
+    if (orvantis::testing::session_lane() == orvantis::testing::Lane::wayland) {
+      shell.emplace(env("?close"));
+      ASSERT_TRUE(server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "closed"; }, 30s))
+          << "the page never closed its window; the program said:\n"
+          << shell->stderr_text();
+    } else {
+      start();
+      ASSERT_TRUE(orvantis::testing::send_keys(*window, "ctrl+w"));
+    }
+    ASSERT_TRUE(eventually([] { return !orvantis::testing::window_visible(); }, 10s))
+        << "the window is still shown";
+  }
+
+  // Starts a later copy (with `extra` in its environment too) and waits for it to end; its
+  // exit status.
+  std::optional<int> later_copy(const std::vector<std::string>& args = {},
+                                const std::map<std::string, std::string>& extra = {}) {
+    auto environment = env();
+    environment.insert(extra.begin(), extra.end());
+    ShellProcess copy(environment, "", args);
     std::optional<int> status = copy.wait_exit(20s);
     EXPECT_TRUE(status) << "the later copy still runs";
     return status;
@@ -121,10 +150,10 @@ TEST_F(InstanceE2E, ALaterCopyEndsWithZeroWithoutAWindowAndTheRunningOneComesToT
   EXPECT_EQ(decoded(query_value(loaded->target, "urls")), "null") << "a list before any link";
   // Another program's window takes the focus.
   orvantis::testing::Spawned other({"xmessage", "-geometry", "300x100+40+40", "in front"});
-  ASSERT_TRUE(eventually([&] { return orvantis::testing::active_window() != window; }, 10s));
+  ASSERT_TRUE(eventually([&] { return orvantis::testing::front_window() != window; }, 10s));
 
   EXPECT_EQ(later_copy({"--flag", "https://example.com/", "relative/path"}), 0);
-  EXPECT_TRUE(eventually([&] { return orvantis::testing::active_window() == window; }, 10s))
+  EXPECT_TRUE(eventually([&] { return orvantis::testing::front_window() == window; }, 10s))
       << "the running copy's window did not come to the front";
   EXPECT_EQ(orvantis::testing::visible_window_count(), 1u);
   EXPECT_TRUE(shell->running());
@@ -134,14 +163,54 @@ TEST_F(InstanceE2E, ALaterCopyEndsWithZeroWithoutAWindowAndTheRunningOneComesToT
   EXPECT_EQ(count("load"), 1u);
 }
 
+// Another program's window, shown on the test display until the end of the test.
+orvantis::testing::Spawned other_program_window() {
+  if (orvantis::testing::session_lane() == orvantis::testing::Lane::wayland)
+    return orvantis::testing::Spawned({"weston-flower"});
+  return orvantis::testing::Spawned({"xmessage", "-geometry", "300x100+40+40", "in front"});
+}
+
 TEST_F(InstanceE2E, LaunchingTheShellAgainBringsBackAClosedWindowWithItsPage) {
-  start();
-  ASSERT_TRUE(orvantis::testing::send_keys(*window, "ctrl+w"));
-  ASSERT_TRUE(eventually([] { return !orvantis::testing::window_visible(); }, 10s));
+  start_and_close();
+  orvantis::testing::Spawned other = other_program_window();
+  ASSERT_TRUE(eventually([] { return orvantis::testing::front_window().has_value(); }, 10s));
   EXPECT_EQ(later_copy(), 0);
-  EXPECT_TRUE(orvantis::testing::wait_for_visible_window(10s)) << "the closed window stayed closed";
+  auto back = orvantis::testing::wait_for_visible_window(10s);
+  EXPECT_TRUE(back) << "the closed window stayed closed";
   EXPECT_EQ(orvantis::testing::visible_window_count(), 1u);
+  EXPECT_TRUE(eventually([&] { return orvantis::testing::front_window() == back; }, 10s))
+      << "the window came back behind another";
   EXPECT_EQ(count("load"), 1u) << "the page was loaded again";
+}
+
+// The desktop gives each launch a token that lets the window the launch brings forward take
+// the focus (XDG_ACTIVATION_TOKEN on Wayland, DESKTOP_STARTUP_ID on X11). A later copy hands
+// its token over with its launch, and the running copy presents its window with it; on X11
+// the toolkit puts it on the window as _NET_STARTUP_ID. The headless weston of the Wayland
+// lane has no activation protocol to take a token, so there the test sees the launch work.
+TEST_F(InstanceE2E, ALaterCopysActivationTokenTravelsWithItsLaunch) {
+  const bool x11 = orvantis::testing::session_lane() == orvantis::testing::Lane::x11;
+  auto startup_id = [&](const std::string& w) {
+    return orvantis::testing::command_output("xprop -id " + w + " _NET_STARTUP_ID").value_or("");
+  };
+  start_and_close();
+  EXPECT_EQ(later_copy({}, {{"XDG_ACTIVATION_TOKEN", "velq-test/Orvantis/42-0-host"}}), 0);
+  auto back = orvantis::testing::wait_for_visible_window(10s);
+  ASSERT_TRUE(back) << "the closed window stayed closed";
+  if (x11) {
+    EXPECT_TRUE(eventually(
+        [&] { return startup_id(*back).find("\"velq-test/Orvantis/42-0-host\"") != std::string::npos; }, 10s))
+        << startup_id(*back);
+  }
+  // A token no desktop makes is not passed on; the launch's link still reaches the page.
+  EXPECT_EQ(later_copy({"vedurudovor://open/odd-token"},
+                       {{"XDG_ACTIVATION_TOKEN", "line\nbreak" + std::string(600, 'x')}}),
+            0);
+  EXPECT_EQ(links_of("event", 1), "vedurudovor://open/odd-token");
+  if (x11) {
+    EXPECT_EQ(startup_id(*back).find("line"), std::string::npos) << startup_id(*back);
+  }
+  EXPECT_TRUE(shell->running());
 }
 
 TEST_F(InstanceE2E, LinksReachThePageInOrderAndTheLatestIsCurrent) {
@@ -157,9 +226,7 @@ TEST_F(InstanceE2E, LinksReachThePageInOrderAndTheLatestIsCurrent) {
 }
 
 TEST_F(InstanceE2E, ALinkDoesNotBringAClosedWindowBack) {
-  start();
-  ASSERT_TRUE(orvantis::testing::send_keys(*window, "ctrl+w"));
-  ASSERT_TRUE(eventually([] { return !orvantis::testing::window_visible(); }, 10s));
+  start_and_close();
   EXPECT_EQ(later_copy({"vedurudovor://open/hidden"}), 0);
   EXPECT_EQ(links_of("event", 1), "vedurudovor://open/hidden") << "the hidden page did not hear the link";
   std::this_thread::sleep_for(1s);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/http_recorder.hpp"
+#include "support/session_lane.hpp"
 #include "support/shell_process.hpp"
 
 namespace {
@@ -42,6 +43,9 @@ const calls = {
   innerSize: () => window.webshell.window.innerSize(),
   webviewSize: () => window.webshell.webview.size(),
   visible: () => window.webshell.window.isVisible(),
+  innerPosition: () => window.webshell.window.innerPosition(),
+  outerPosition: () => window.webshell.window.outerPosition(),
+  cursor: () => window.webshell.window.cursorPosition(),
   setTitle: () => window.webshell.window.setTitle('x'),
   channels: () => window.webshell.notification.channels(),
   join: () => window.webshell.path.join('/a', 'b/', '../c'),
@@ -139,6 +143,23 @@ TEST_F(ServicesE2E, ATableOfCallsFromThePage) {
          "org.kde.StatusNotifierWatcher"}}},
   };
   for (const auto& [name, answer] : expected) EXPECT_EQ(results[name], answer) << name;
+
+  // Where the window and the pointer are: X11 tells, Wayland tells no client.
+  const bool wayland = orvantis::testing::session_lane() == orvantis::testing::Lane::wayland;
+  const std::pair<const char*, const char*> positions[] = {
+      {"innerPosition", "window positions are not available on this display server"},
+      {"outerPosition", "window positions are not available on this display server"},
+      {"cursor", "the pointer position is not available on this display server"},
+  };
+  for (const auto& [name, refusal] : positions) {
+    if (wayland) {
+      EXPECT_EQ(results[name], (json{{"ok", false}, {"error", refusal}})) << name;
+    } else {
+      EXPECT_EQ(results[name]["ok"], true) << name << ": " << results[name];
+      EXPECT_TRUE(results[name]["value"]["x"].is_number_integer()) << name << ": " << results[name];
+      EXPECT_TRUE(results[name]["value"]["y"].is_number_integer()) << name << ": " << results[name];
+    }
+  }
 }
 
 TEST_F(ServicesE2E, ThePageCanMinimiseCloseAndZoomTheMainWindow) {

@@ -1,4 +1,4 @@
-// The real program on a private X display and session bus, loading a test page from a
+// The real program on a private display and session bus, loading a test page from a
 // recording server on http://localhost:3000.
 #include <gtest/gtest.h>
 
@@ -6,17 +6,21 @@
 #include <string>
 
 #include "support/http_recorder.hpp"
+#include "support/screenshot.hpp"
+#include "support/session_lane.hpp"
 #include "support/shell_process.hpp"
 #include "window/main_window.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
+using orvantis::testing::Box;
 using orvantis::testing::eventually;
 using orvantis::testing::HttpRecorder;
 using orvantis::testing::query_value;
 using orvantis::testing::RecordedRequest;
 using orvantis::testing::report_kind;
+using orvantis::testing::Rgb;
 using orvantis::testing::ShellProcess;
 
 // Reports its content size when loaded and resized, and pings every 200 ms.
@@ -72,6 +76,42 @@ TEST_F(WindowE2E, OpensTheOverrideAt1200x820WithTheShellsUserAgent) {
   ASSERT_TRUE(geometry);
   EXPECT_EQ(geometry->width, 1200);
   EXPECT_EQ(geometry->height, 820);
+}
+
+// What the user sees, read from a screenshot of the display (in either lane): the page's
+// background fills exactly 1200 x 820 pixels, and the title strip (the window controls and
+// the menu button) is drawn over its top-left corner and nowhere else along the top.
+TEST_F(WindowE2E, IsDrawnAt1200x820WithTheTitleStripOverThePage) {
+  start();
+  const Rgb page{0xdf, 0xe8, 0xf5};
+  const std::string path =
+      std::string(VELQ_SCREENSHOT_DIR) + "/window-" +
+      (orvantis::testing::session_lane() == orvantis::testing::Lane::wayland ? "wayland" : "x11") + ".png";
+  std::optional<orvantis::testing::Image> shot;
+  std::optional<Box> area;
+  // The page paints a moment after it reports its load.
+  EXPECT_TRUE(eventually(
+      [&] {
+        shot = orvantis::testing::screenshot(path);
+        area = shot ? bounds_of(*shot, page) : std::nullopt;
+        return area && area->width == 1200 && area->height == 820;
+      },
+      20s))
+      << "the page's colour covers "
+      << (area ? std::to_string(area->width) + " x " + std::to_string(area->height) : std::string("nothing"))
+      << " in " << path;
+  ASSERT_TRUE(area);
+  auto count_in = [&](int left, int top, int right, int bottom, auto predicate) {
+    int n = 0;
+    for (int y = area->y + top; y < area->y + bottom; ++y)
+      for (int x = area->x + left; x < area->x + right; ++x) n += predicate(shot->at(x, y)) ? 1 : 0;
+    return n;
+  };
+  // The controls' symbols are dark strokes on the strip, 6 px in from the corner.
+  const int dark = count_in(6, 6, 200, 48, [](Rgb c) { return c.r < 110 && c.g < 110 && c.b < 110; });
+  EXPECT_GE(dark, 60) << "no title strip in the top-left corner of " << path;
+  const int not_page = count_in(320, 0, area->width, 48, [&](Rgb c) { return !(c == page); });
+  EXPECT_EQ(not_page, 0) << "the top edge beyond the strip is not the page's in " << path;
 }
 
 TEST_F(WindowE2E, SurroundingSpacesOfTheOverrideAreDropped) {

@@ -2,7 +2,10 @@
 // copy accepts from any local process.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
+#include <vector>
 
 #include "instance/hand_over.hpp"
 
@@ -11,6 +14,7 @@ namespace {
 using webshell::detail::decode_hand_over;
 using webshell::detail::encode_hand_over;
 using webshell::detail::HandOver;
+using webshell::detail::MAX_ACTIVATION_TOKEN_BYTES;
 
 TEST(HandOver, RoundTripsExactly) {
   for (const HandOver& message : {
@@ -33,6 +37,44 @@ TEST(HandOver, BytesThatAreNotUtf8StillMakeAMessage) {
   EXPECT_EQ(back->cwd, "/tmp/\xef\xbf\xbd");
 }
 
+TEST(HandOver, AnOlderCopysMessageWithoutATokenIsTaken) {
+  std::optional<HandOver> back =
+      decode_hand_over(R"({"version":1,"args":["p","vedurudovor://x"],"cwd":"/"})");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, (HandOver{{"p", "vedurudovor://x"}, "/", ""}));
+}
+
+TEST(HandOver, ATokenNoDesktopWouldMakeIsDroppedAndTheLaunchKept) {
+  // Desktops make tokens of printable ASCII (X11 start-up IDs carry the program's name and
+  // the host's, Wayland compositors a short random text); anything else or longer is not
+  // handed to the toolkit, but the links of the launch still count.
+  const std::string longest(MAX_ACTIVATION_TOKEN_BYTES, 'a');
+  struct Case {
+    std::string token;
+    std::string kept;
+  };
+  for (const Case& c : {
+           Case{"gnome-shell/Orvantis Desktop/2712-0-host_TIME123",
+                "gnome-shell/Orvantis Desktop/2712-0-host_TIME123"},
+           Case{longest, longest},
+           Case{longest + "a", ""},
+           Case{"line\nbreak", ""},
+           Case{"tab\there", ""},
+           Case{"del\x7f", ""},
+           Case{"\xc3\xa4", ""},
+       }) {
+    const std::string text =
+        R"({"version":1,"args":["p","vedurudovor://x"],"cwd":"/","activationToken":)" +
+        nlohmann::json(c.token).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}";
+    std::optional<HandOver> back = decode_hand_over(text);
+    ASSERT_TRUE(back) << text;
+    EXPECT_EQ(back->activation_token, c.kept) << text;
+    EXPECT_EQ(back->args, (std::vector<std::string>{"p", "vedurudovor://x"}));
+    // A copy does not send what the running copy would drop.
+    EXPECT_EQ(decode_hand_over(encode_hand_over({{"p"}, "/", c.token}))->activation_token, c.kept);
+  }
+}
+
 TEST(HandOver, AnythingButTheExactShapeIsRefused) {
   const std::string good = R"({"version":1,"args":["p"],"cwd":"/","activationToken":""})";
   ASSERT_TRUE(decode_hand_over(good));
@@ -41,7 +83,7 @@ TEST(HandOver, AnythingButTheExactShapeIsRefused) {
            "not json",
            "[]",
            "null",
-           R"({"version":1,"args":["p"],"cwd":"/"})",                                 // missing member
+           R"({"version":1,"args":["p"]})",                                           // missing member
            R"({"version":1,"args":["p"],"cwd":"/","activationToken":"","extra":0})",  // one too many
            R"({"version":1,"args":["p"],"cwd":"/","token":""})",                      // wrong name
            R"({"version":2,"args":["p"],"cwd":"/","activationToken":""})",            // other version

@@ -7,38 +7,53 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "support/command_output.hpp"
+#include "support/session_lane.hpp"
+#include "support/wayland_scene.hpp"
 
 extern char** environ;
 
 namespace orvantis::testing {
 namespace {
 
-// Runs a shell command with a bound on its time and returns its standard output.
-std::optional<std::string> capture(const std::string& command) {
-  FILE* pipe = ::popen(("timeout 10 " + command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return std::nullopt;
-  std::string out;
-  std::array<char, 512> buffer{};
-  while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) out += buffer.data();
-  int status = ::pclose(pipe);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return out;
+// xdotool and xprop reach X11 windows only: a test that needs them runs in the X11 lane alone,
+// and fails plainly when put in the Wayland lane.
+void x11_only(const char* what) {
+  if (session_lane() == Lane::wayland)
+    throw std::logic_error(std::string(what) + " needs X11; leave this test to the X11 lane");
+}
+
+// The ids of the visible top-level windows whose title matches `title` (an extended regular
+// expression, as xdotool takes it), the one in front first on Wayland.
+std::vector<std::string> visible_windows(const std::string& title = "^Orvantis$") {
+  std::vector<std::string> ids;
+  if (session_lane() == Lane::wayland) {
+    const std::regex pattern(title, std::regex::extended);
+    for (const SceneWindow& w : wayland_windows().value_or(std::vector<SceneWindow>{}))
+      if (std::regex_search(w.title, pattern)) ids.push_back(w.id);
+    return ids;
+  }
+  std::istringstream lines(
+      command_output("xdotool search --onlyvisible --name '" + title + "'").value_or(""));
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) ids.push_back(line);
+  return ids;
 }
 
 std::optional<std::string> visible_window(const std::string& title = "^Orvantis$") {
-  auto out = capture("xdotool search --onlyvisible --name '" + title + "'");
-  if (!out || out->empty()) return std::nullopt;
-  return out->substr(0, out->find('\n'));
+  std::vector<std::string> ids = visible_windows(title);
+  if (ids.empty()) return std::nullopt;
+  return ids.front();
 }
 
 // The parent of `pid` and the first word of its command line, from /proc.
@@ -57,6 +72,24 @@ std::optional<std::pair<pid_t, std::string>> parent_and_program(pid_t pid) {
   std::string program;
   std::getline(cmdline, program, '\0');
   return std::make_pair(parent, program);
+}
+
+// The Wayland session names the compositor's socket by its full path. The engine's web
+// process runs in a sandbox that gets only the socket it finds in XDG_RUNTIME_DIR under the
+// name in WAYLAND_DISPLAY, so the program gets a link to the socket in its runtime folder and
+// the plain name.
+void reach_wayland_from_runtime_folder(std::map<std::string, std::string>& vars) {
+  auto display = vars.find("WAYLAND_DISPLAY");
+  auto runtime = vars.find("XDG_RUNTIME_DIR");
+  if (display == vars.end() || runtime == vars.end() || !display->second.starts_with('/')) return;
+  const std::filesystem::path socket = display->second;
+  const std::filesystem::path link = std::filesystem::path(runtime->second) / socket.filename();
+  std::error_code error;
+  if (!std::filesystem::exists(link, error)) std::filesystem::create_hard_link(socket, link, error);
+  if (error)
+    throw std::runtime_error("cannot link the Wayland socket into " + runtime->second + ": " +
+                             error.message());
+  display->second = socket.filename().string();
 }
 
 int decode(int status) {
@@ -98,6 +131,7 @@ ShellProcess::ShellProcess(const std::map<std::string, std::string>& env, std::s
     else
       vars[key] = value;
   }
+  reach_wayland_from_runtime_folder(vars);
   std::vector<std::string> entries;
   for (const auto& [key, value] : vars) entries.push_back(key + "=" + value);
   std::vector<char*> envp;
@@ -169,7 +203,8 @@ std::optional<std::string> wait_for_visible_window(std::chrono::milliseconds tim
   return found;
 }
 
-std::optional<std::string> wait_for_window_titled(const std::string& title, std::chrono::milliseconds timeout) {
+std::optional<std::string> wait_for_window_titled(const std::string& title,
+                                                  std::chrono::milliseconds timeout) {
   std::optional<std::string> found;
   eventually([&] { return (found = visible_window(title)).has_value(); }, timeout);
   return found;
@@ -203,7 +238,8 @@ bool window_visible() {
 }
 
 std::optional<Geometry> window_geometry(const std::string& window) {
-  auto out = capture("xdotool getwindowgeometry --shell " + window);
+  x11_only("window_geometry");
+  auto out = command_output("xdotool getwindowgeometry --shell " + window);
   if (!out) return std::nullopt;
   Geometry g;
   std::istringstream lines(*out);
@@ -215,19 +251,21 @@ std::optional<Geometry> window_geometry(const std::string& window) {
 }
 
 bool send_keys(const std::string& window, const std::string& keys) {
-  return capture("xdotool windowfocus --sync " + window + " key --clearmodifiers " + keys).has_value();
+  x11_only("send_keys");
+  return command_output("xdotool windowfocus --sync " + window + " key --clearmodifiers " + keys).has_value();
 }
 
 std::size_t visible_window_count() {
-  auto out = capture("xdotool search --onlyvisible --name '^Orvantis$'");
-  if (!out) return 0;
-  std::size_t lines = 0;
-  for (char c : *out) lines += c == '\n' ? 1u : 0u;
-  return lines;
+  return visible_windows().size();
 }
 
-std::optional<std::string> active_window() {
-  auto out = capture("xdotool getactivewindow");
+std::optional<std::string> front_window() {
+  if (session_lane() == Lane::wayland) {
+    auto windows = wayland_windows();
+    if (!windows || windows->empty()) return std::nullopt;
+    return windows->front().id;
+  }
+  auto out = command_output("xdotool getactivewindow");
   if (!out || out->empty()) return std::nullopt;
   return out->substr(0, out->find('\n'));
 }
@@ -248,11 +286,14 @@ Spawned::~Spawned() {
 }
 
 bool activate_window(const std::string& window) {
-  return capture("xdotool windowactivate --sync " + window).has_value();
+  x11_only("activate_window");
+  return command_output("xdotool windowactivate --sync " + window).has_value();
 }
 
 bool resize_window(const std::string& window, int width, int height) {
-  return capture("xdotool windowsize " + window + " " + std::to_string(width) + " " + std::to_string(height))
+  x11_only("resize_window");
+  return command_output("xdotool windowsize " + window + " " + std::to_string(width) + " " +
+                        std::to_string(height))
       .has_value();
 }
 

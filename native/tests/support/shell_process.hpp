@@ -1,7 +1,8 @@
 #pragma once
 
 // The real program under test: started with a private home and the given environment on
-// the display the test runs on, and driven from outside with xdotool.
+// the display the test runs on, and seen and driven from outside: on X11 with xdotool, on
+// Wayland through the compositor's scene graph (there is no input there; see session_lane.hpp).
 #include <sys/types.h>
 
 #include <chrono>
@@ -53,21 +54,25 @@ struct Geometry {
 std::optional<std::string> wait_for_visible_window(std::chrono::milliseconds timeout);
 // Whether the window titled "Orvantis" is on the screen now.
 bool window_visible();
+// X11 only (Wayland does not tell where or how large a window is; see screenshot.hpp).
 std::optional<Geometry> window_geometry(const std::string& window);
 // Gives `window` the keyboard focus and types `keys` (xdotool notation, such as "ctrl+w").
+// X11 only: the Wayland test display has no input seat.
 bool send_keys(const std::string& window, const std::string& keys);
 // How many top-level windows titled "Orvantis" are on the screen now.
 std::size_t visible_window_count();
-// The window that has the focus, as xdotool names it.
-std::optional<std::string> active_window();
+// The window in front: on X11 the one that has the focus, as xdotool names it; on Wayland,
+// where nothing has the focus without an input seat, the top-level window stacked highest.
+std::optional<std::string> front_window();
 // The visible top-level window whose title matches `title` (an xdotool pattern), waiting at
 // most `timeout`.
 std::optional<std::string> wait_for_window_titled(const std::string& title, std::chrono::milliseconds timeout);
 // The processes under `ancestor` (children, their children, ...) whose command line's first
 // word ends in `program`.
 std::vector<pid_t> descendants_running(pid_t ancestor, const std::string& program);
-// Asks the window manager to bring `window` back and give it the focus.
+// Asks the window manager to bring `window` back and give it the focus. X11 only.
 bool activate_window(const std::string& window);
+// X11 only.
 bool resize_window(const std::string& window, int width, int height);
 
 // Another program on the display (such as a window to take the focus), ended with the test.

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "text/json_depth.hpp"
@@ -21,23 +22,31 @@ std::optional<std::string> text_of(const nlohmann::json& value) {
 
 }  // namespace
 
+bool plausible_activation_token(std::string_view token) {
+  return token.size() <= MAX_ACTIVATION_TOKEN_BYTES &&
+         std::ranges::all_of(token, [](char c) { return c >= 0x20 && c <= 0x7e; });
+}
+
 std::string encode_hand_over(const HandOver& message) {
-  nlohmann::json object = {{"version", VERSION},
-                           {"args", message.args},
-                           {"cwd", message.cwd},
-                           {"activationToken", message.activation_token}};
+  nlohmann::json object = {
+      {"version", VERSION},
+      {"args", message.args},
+      {"cwd", message.cwd},
+      {"activationToken",
+       plausible_activation_token(message.activation_token) ? message.activation_token : std::string()}};
   return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::optional<HandOver> decode_hand_over(std::string_view text) {
   if (!json_depth_within(text)) return std::nullopt;
   nlohmann::json object = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!object.is_object() || object.size() != 4) return std::nullopt;
+  if (!object.is_object()) return std::nullopt;
   auto version = object.find("version");
   auto args = object.find("args");
   auto cwd = object.find("cwd");
   auto token = object.find("activationToken");
-  if (version == object.end() || args == object.end() || cwd == object.end() || token == object.end())
+  const std::size_t members = token == object.end() ? 3 : 4;
+  if (object.size() != members || version == object.end() || args == object.end() || cwd == object.end())
     return std::nullopt;
   if (!version->is_number_unsigned() || version->get<std::uint64_t>() != VERSION) return std::nullopt;
   if (!args->is_array() || args->empty()) return std::nullopt;
@@ -50,10 +59,13 @@ std::optional<HandOver> decode_hand_over(std::string_view text) {
     message.args.push_back(std::move(*value));
   }
   std::optional<std::string> folder = text_of(*cwd);
-  std::optional<std::string> activation = text_of(*token);
-  if (!folder || !activation) return std::nullopt;
+  if (!folder) return std::nullopt;
   message.cwd = std::move(*folder);
-  message.activation_token = std::move(*activation);
+  if (token != object.end()) {
+    std::optional<std::string> activation = text_of(*token);
+    if (!activation) return std::nullopt;
+    if (plausible_activation_token(*activation)) message.activation_token = std::move(*activation);
+  }
   return message;
 }
 
