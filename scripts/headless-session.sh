@@ -15,7 +15,33 @@ esac
 if [ -z "${VELQ_IN_HEADLESS_SESSION:-}" ]; then
   export VELQ_IN_HEADLESS_SESSION=1
   if [ "$session" = wayland ]; then exec dbus-run-session -- "$0" "$@"; fi
-  exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" dbus-run-session -- "$0" "$@"
+  # The X server picks a free display itself and says which (-displayfd): runs started at the
+  # same moment would otherwise pick the same number, and one would end up without a display
+  # or on another run's.
+  display_file=$(mktemp /tmp/velq-display-XXXXXX) || exit 1
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+  xserver=$!
+  stop_xserver() {
+    kill "$xserver" 2>/dev/null
+    wait "$xserver" 2>/dev/null
+    rm -f "$display_file"
+  }
+  trap 'stop_xserver; exit 1' TERM INT HUP
+  for _ in $(seq 300); do
+    [ -s "$display_file" ] && break
+    kill -0 "$xserver" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! [ -s "$display_file" ]; then
+    echo "headless-session: the X server did not come up" >&2
+    stop_xserver
+    exit 1
+  fi
+  export DISPLAY=:$(head -n 1 "$display_file")
+  dbus-run-session -- "$0" "$@"
+  status=$?
+  stop_xserver
+  exit "$status"
 fi
 
 if [ "$session" = wayland ]; then

@@ -16,7 +16,7 @@ packages=(
   python3-gi gir1.2-glib-2.0
   # headless runs of the real program: X server, window manager, private session bus, input,
   # window properties, screenshots
-  xvfb xauth openbox dbus dbus-x11 xdotool x11-utils imagemagick
+  xvfb openbox dbus dbus-x11 xdotool x11-utils imagemagick
   # the Wayland lane of the end-to-end tests: a headless compositor, its screenshots and scene graph
   weston
   # the Debian package and the check that the desktop hands links to the installed shell
