@@ -17,8 +17,11 @@ packages=(
   # headless runs of the real program: X server, window manager, private session bus, input,
   # window properties, screenshots
   xvfb xauth openbox dbus dbus-x11 xdotool x11-utils imagemagick
-  # the Debian package and the check that the desktop hands links to the installed shell
-  dpkg-dev desktop-file-utils xdg-utils
+  # the accessibility bus and the tests' reader of the program's accessible tree
+  at-spi2-core python3-pyatspi
+  # the Debian package, its checks (desktop entry, software-centre metadata, package rules)
+  # and the check that the desktop hands links to the installed shell
+  dpkg-dev desktop-file-utils appstream lintian xdg-utils
 )
 # the start-up benchmark's comparison: a browser showing the same page in an app window
 bench_packages=(chromium)
