@@ -2,9 +2,10 @@
 # Runs a command on its own virtual X display and private session bus, with a window manager
 # (size limits, minimising and focus are the window manager's work on X11). The end-to-end
 # tests run there, and so does scripts/run.sh on a machine without a display.
+# VELQ_TEST_SCREEN sets the screen (default 1600x1000x24: width x height x depth).
 if [ -z "${VELQ_IN_HEADLESS_SESSION:-}" ]; then
   export VELQ_IN_HEADLESS_SESSION=1
-  exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" dbus-run-session -- "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 ${VELQ_TEST_SCREEN:-1600x1000x24} -nolisten tcp" dbus-run-session -- "$0" "$@"
 fi
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!

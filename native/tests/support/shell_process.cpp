@@ -23,16 +23,8 @@ extern char** environ;
 namespace orvantis::testing {
 namespace {
 
-// Runs a shell command with a bound on its time and returns its standard output.
 std::optional<std::string> capture(const std::string& command) {
-  FILE* pipe = ::popen(("timeout 10 " + command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return std::nullopt;
-  std::string out;
-  std::array<char, 512> buffer{};
-  while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) out += buffer.data();
-  int status = ::pclose(pipe);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return out;
+  return command_output(command);
 }
 
 std::optional<std::string> visible_window(const std::string& title = "^Orvantis$") {
@@ -161,6 +153,17 @@ std::string ShellProcess::stderr_text() const {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::optional<std::string> command_output(const std::string& command, std::chrono::seconds bound) {
+  FILE* pipe = ::popen(("timeout " + std::to_string(bound.count()) + " " + command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return std::nullopt;
+  std::string out;
+  std::array<char, 512> buffer{};
+  while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) out += buffer.data();
+  int status = ::pclose(pipe);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return out;
 }
 
 std::optional<std::string> wait_for_visible_window(std::chrono::milliseconds timeout) {

@@ -82,6 +82,10 @@ class Spawned {
   pid_t pid_ = -1;
 };
 
+// The standard output of a shell command that ended with status 0 within `bound`.
+std::optional<std::string> command_output(const std::string& command,
+                                          std::chrono::seconds bound = std::chrono::seconds(10));
+
 // Waits until `condition` holds, checking every 100 ms, at most `timeout`.
 template <class Condition>
 bool eventually(Condition condition, std::chrono::milliseconds timeout) {
