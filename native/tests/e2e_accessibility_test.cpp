@@ -17,10 +17,10 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using orvantis::testing::eventually;
 
-// One focusable element, so that the page hands keyboard focus on after a single Tab.
+// A page with a title, which names the web view in the tree.
 constexpr const char* TEST_PAGE = R"html(<!doctype html>
 <html><head><meta charset="utf-8"><title>a11y</title></head><body>
-<button id="only">Only button</button>
+<button>A button</button>
 <script>
 fetch('/report?kind=load&data=' + encodeURIComponent(JSON.stringify({})), {cache: 'no-store'});
 </script>
@@ -103,8 +103,7 @@ TEST_F(AccessibilityE2E, TheTitleStripsControlsAndTheMenuButtonHaveNamesAndRoles
   }
   // The page's document is not in the tree (this toolkit cannot link it); its view is named
   // after it.
-  const Accessible* page = find(nodes, "a11y");
-  ASSERT_NE(page, nullptr) << describe(nodes);
+  EXPECT_NE(find(nodes, "a11y"), nullptr) << describe(nodes);
   // A name the toolkit made up from a class name tells a listener nothing.
   const std::regex class_name("(Gtk|WebKit)[A-Z][A-Za-z]*");
   for (const auto& node : nodes)
@@ -121,8 +120,6 @@ TEST_F(AccessibilityE2E, F10OpensTheMainMenuAndLeavesTheKeyboardFocusOnTheMenuBu
   auto open = tree_when([&](const auto& t) { return focused(t) != nullptr && focused(t)->role == "menu item"; }, 15s);
   ASSERT_NE(focused(open), nullptr) << describe(open);
   EXPECT_EQ(focused(open)->role, "menu item") << describe(open);
-  const Accessible* menu = find(open, "Main menu");
-  ASSERT_NE(menu, nullptr);
   EXPECT_TRUE(std::any_of(open.begin(), open.end(), [](const Accessible& a) { return a.role == "menu" && a.name == "Main menu"; }))
       << describe(open);
 
