@@ -1,18 +1,14 @@
-# cmake -DBUILD_DIR=<build> -DSCRATCH=<folder> -P check_install.cmake
+# cmake -DBUILD_DIR=<build> -DSCRATCH=<folder> -DVERSION=<project version> -P check_install.cmake
 # Installs the build under the prefix /opt/velq-check inside SCRATCH and checks the files the
-# desktop reads: the program, the entry that claims the link scheme, and the icons.
-set(prefix /opt/velq-check)
-set(root "${SCRATCH}${prefix}")
-file(REMOVE_RECURSE "${SCRATCH}")
-execute_process(COMMAND "${CMAKE_COMMAND}" -E env "DESTDIR=${SCRATCH}"
-                        "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
-                RESULT_VARIABLE failed OUTPUT_QUIET)
-if(failed)
-  message(FATAL_ERROR "cmake --install failed: ${failed}")
-endif()
+# desktop reads: the program, the entry that claims the link scheme, the software centres'
+# metadata and the icons.
+set(PREFIX /opt/velq-check)
+set(root "${SCRATCH}${PREFIX}")
+include("${CMAKE_CURRENT_LIST_DIR}/install_tree.cmake")
 
 foreach(file bin/velq-desktop
              share/applications/com.velq.desktop.desktop
+             share/metainfo/com.velq.desktop.metainfo.xml
              share/icons/hicolor/32x32/apps/com.velq.desktop.png
              share/icons/hicolor/128x128/apps/com.velq.desktop.png
              share/icons/hicolor/256x256/apps/com.velq.desktop.png
@@ -23,11 +19,19 @@ foreach(file bin/velq-desktop
 endforeach()
 
 file(READ "${root}/share/applications/com.velq.desktop.desktop" entry)
-foreach(line "Exec=${prefix}/bin/velq-desktop %u" "TryExec=${prefix}/bin/velq-desktop"
+foreach(line "Exec=${PREFIX}/bin/velq-desktop %u" "TryExec=${PREFIX}/bin/velq-desktop"
              "MimeType=x-scheme-handler/vedurudovor;" "Icon=com.velq.desktop" "Name=Orvantis")
   string(FIND "${entry}" "\n${line}\n" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the desktop entry lacks the line \"${line}\":\n${entry}")
   endif()
 endforeach()
+
+# Software centres show the first release as the version on offer: a version raised without
+# its release entry would still be listed as the old one.
+file(READ "${root}/share/metainfo/com.velq.desktop.metainfo.xml" metainfo)
+string(REGEX MATCH "<release version=\"([^\"]*)\"" first_release "${metainfo}")
+if(NOT "${CMAKE_MATCH_1}" STREQUAL "${VERSION}")
+  message(FATAL_ERROR "the metadata's newest release is \"${CMAKE_MATCH_1}\", the program's version ${VERSION}")
+endif()
 file(REMOVE_RECURSE "${SCRATCH}")

@@ -7,6 +7,7 @@
 #                      gets WAYLAND_DISPLAY (an absolute path, so that programs with another
 #                      XDG_RUNTIME_DIR find it too), GDK_BACKEND=wayland and no DISPLAY.
 # The end-to-end tests run in both; scripts/run.sh on a machine without a display runs in x11.
+# VELQ_TEST_SCREEN sets the X screen (default 1600x1000x24: width x height x depth).
 session=${VELQ_SESSION:-x11}
 case "$session" in
   x11 | wayland) ;;
@@ -19,7 +20,7 @@ if [ -z "${VELQ_IN_HEADLESS_SESSION:-}" ]; then
   # same moment would otherwise pick the same number, and one would end up without a display
   # or on another run's.
   display_file=$(mktemp /tmp/velq-display-XXXXXX) || exit 1
-  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 "${VELQ_TEST_SCREEN:-1600x1000x24}" -nolisten tcp 3>"$display_file" 2>/dev/null &
   xserver=$!
   stop_xserver() {
     kill "$xserver" 2>/dev/null

@@ -19,8 +19,11 @@ packages=(
   xvfb openbox dbus dbus-x11 xdotool x11-utils imagemagick
   # the Wayland lane of the end-to-end tests: a headless compositor, its screenshots and scene graph
   weston
-  # the Debian package and the check that the desktop hands links to the installed shell
-  dpkg-dev desktop-file-utils xdg-utils
+  # the accessibility bus and the tests' reader of the program's accessible tree
+  at-spi2-core python3-pyatspi
+  # the Debian package, its checks (desktop entry, software-centre metadata, package rules)
+  # and the check that the desktop hands links to the installed shell
+  dpkg-dev desktop-file-utils appstream lintian xdg-utils
 )
 # the start-up benchmark's comparison: a browser showing the same page in an app window
 bench_packages=(chromium)

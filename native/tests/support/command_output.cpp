@@ -4,11 +4,13 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
 
 namespace orvantis::testing {
 
-std::optional<std::string> command_output(const std::string& command) {
-  FILE* pipe = ::popen(("timeout 10 " + command + " 2>/dev/null").c_str(), "r");
+std::optional<std::string> command_output(const std::string& command, std::chrono::seconds bound) {
+  FILE* pipe =
+      ::popen(("timeout " + std::to_string(bound.count()) + " " + command + " 2>/dev/null").c_str(), "r");
   if (pipe == nullptr) return std::nullopt;
   std::string out;
   std::array<char, 512> buffer{};

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
 namespace orvantis::testing {
 
-// Runs a shell command, ended after 10 s, and returns its standard output; nothing when it
+// Runs a shell command, ended after `bound`, and returns its standard output; nothing when it
 // failed or ran out of time.
-std::optional<std::string> command_output(const std::string& command);
+std::optional<std::string> command_output(const std::string& command,
+                                          std::chrono::seconds bound = std::chrono::seconds(10));
 
 }  // namespace orvantis::testing

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/command_output.hpp"
+
 namespace orvantis::testing {
 
 class ShellProcess {

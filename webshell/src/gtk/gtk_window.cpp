@@ -5,6 +5,17 @@ namespace {
 
 // Where the controls sit until the title-bar facility moves them.
 constexpr int DEFAULT_INSET = 6;
+// What a screen reader calls the menu button and its menu: an icon alone gives it nothing to
+// say but the toolkit's class name.
+constexpr const char* MAIN_MENU = "Main menu";
+
+void set_main_menu(GtkMenuButton* button, GMenuModel* menu) {
+  gtk_menu_button_set_menu_model(button, menu);
+  gtk_widget_set_visible(GTK_WIDGET(button), menu != nullptr);
+  // Each model gets a new popover.
+  if (GtkPopover* popover = gtk_menu_button_get_popover(button))
+    gtk_accessible_update_property(GTK_ACCESSIBLE(popover), GTK_ACCESSIBLE_PROPERTY_LABEL, MAIN_MENU, -1);
+}
 
 GtkWidget* controls_box(GMenuModel* menu, GtkMenuButton** button_out) {
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
@@ -16,8 +27,11 @@ GtkWidget* controls_box(GMenuModel* menu, GtkMenuButton** button_out) {
   gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(button), "open-menu-symbolic");
   gtk_menu_button_set_has_frame(GTK_MENU_BUTTON(button), FALSE);
   gtk_widget_set_tooltip_text(button, "Menu");
-  gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(button), menu);
-  gtk_widget_set_visible(button, menu != nullptr);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL, MAIN_MENU, -1);
+  // F10 opens it and leaves the keyboard focus on it when the menu closes, as in other desktop
+  // applications: the page's Tab order ends in the engine's own widgets, never here.
+  gtk_menu_button_set_primary(GTK_MENU_BUTTON(button), TRUE);
+  set_main_menu(GTK_MENU_BUTTON(button), menu);
   gtk_box_append(GTK_BOX(box), button);
   *button_out = GTK_MENU_BUTTON(button);
   return box;
@@ -67,7 +81,8 @@ void GtkNativeWindow::build(GtkApplication* app, const WindowOptions& options, G
     gtk_widget_set_margin_start(strip_, DEFAULT_INSET);
     gtk_widget_set_margin_top(strip_, DEFAULT_INSET);
 
-    content = gtk_overlay_new();
+    // A layout box to a screen reader, with nothing to say of its own.
+    content = GTK_WIDGET(g_object_new(GTK_TYPE_OVERLAY, "accessible-role", GTK_ACCESSIBLE_ROLE_GENERIC, nullptr));
     gtk_overlay_set_child(GTK_OVERLAY(content), GTK_WIDGET(view_));
     gtk_overlay_add_overlay(GTK_OVERLAY(content), strip_);
   } else {
@@ -82,6 +97,11 @@ void GtkNativeWindow::build(GtkApplication* app, const WindowOptions& options, G
   if (options.min_inner_size)
     gtk_widget_set_size_request(content, options.min_inner_size->width, options.min_inner_size->height);
   gtk_window_set_child(window_, content);
+
+  // The engine's document cannot be linked into the window's accessible tree with this
+  // toolkit, so the web view is what a screen reader lands on: it is named after the page.
+  gtk_accessible_update_property(GTK_ACCESSIBLE(view_), GTK_ACCESSIBLE_PROPERTY_LABEL, options.title.c_str(), -1);
+  g_signal_connect(view_, "notify::title", G_CALLBACK(on_page_title), nullptr);
 
   g_signal_connect(window_, "close-request", G_CALLBACK(on_close_request), this);
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(on_active_changed), this);
@@ -213,12 +233,17 @@ Status GtkNativeWindow::popup_menu(const std::vector<MenuItem>& items, std::opti
 
 void GtkNativeWindow::set_menu(GMenuModel* menu) {
   if (window_ == nullptr) return;
-  gtk_menu_button_set_menu_model(menu_button_, menu);
-  gtk_widget_set_visible(GTK_WIDGET(menu_button_), menu != nullptr);
+  set_main_menu(menu_button_, menu);
 }
 
 void GtkNativeWindow::run_editing_command(const char* command) {
   if (view_ != nullptr) webkit_web_view_execute_editing_command(view_, command);
+}
+
+void GtkNativeWindow::on_page_title(WebKitWebView* view, GParamSpec* /*pspec*/, gpointer /*data*/) {
+  const char* title = webkit_web_view_get_title(view);
+  if (title != nullptr && *title != '\0')
+    gtk_accessible_update_property(GTK_ACCESSIBLE(view), GTK_ACCESSIBLE_PROPERTY_LABEL, title, -1);
 }
 
 gboolean GtkNativeWindow::on_close_request(GtkWindow* /*window*/, gpointer data) {

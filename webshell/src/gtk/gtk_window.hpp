@@ -63,6 +63,7 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   Status alive() const;
   void present();
 
+  static void on_page_title(WebKitWebView* view, GParamSpec* pspec, gpointer unused);
   static gboolean on_close_request(GtkWindow* window, gpointer self);
   static void on_active_changed(GObject* window, GParamSpec* pspec, gpointer self);
   static void on_destroy(GtkWidget* window, gpointer self);
