@@ -171,7 +171,7 @@ std::optional<UrlError> run_basic_parser(std::string_view raw, const UrlView* ba
         } else if (c == ':') {
           // scheme state, step 2: ":"
           if (overriding) {
-            // step 2.1.1-2.1.2: special-ness would change
+            // steps 2.1.1-2.1.2: special-ness would change
             if (special != is_special_scheme(buffer)) return std::nullopt;
             // step 2.1.3: credentials or port, and buffer is "file"
             if ((url.includes_credentials() || url.port >= 0) && buffer == "file") return std::nullopt;
