@@ -1,11 +1,9 @@
 #include "signin/callback_request.hpp"
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
-#include <cstdint>
 
 #include "signin/percent_decode.hpp"
+#include "webshell/utf8.hpp"
 
 namespace orvantis::signin {
 namespace {
@@ -17,34 +15,28 @@ std::string_view request_line(std::string_view request) {
 }
 
 // Steps `i` over one code point; true when it has the Unicode White_Space property.
-bool next_is_space(const std::uint8_t* s, std::int32_t& i, std::int32_t length) {
-  UChar32 c;
-  U8_NEXT(s, i, length, c);
-  return c >= 0 && u_isUWhiteSpace(c);
+bool next_is_space(std::string_view text, std::size_t& i) {
+  const char32_t c = webshell::next_code_point(text, i);
+  return c != webshell::INVALID_UTF8 && u_isUWhiteSpace(static_cast<UChar32>(c));
 }
 
 // The second of the pieces left when `line` is split at runs of white space (white space
 // at either end makes no empty piece); empty when there are fewer than two pieces.
 std::string_view request_target(std::string_view line) {
-  const auto* s = reinterpret_cast<const std::uint8_t*>(line.data());
-  // The line comes from a request of at most 8 KiB, well inside ICU's 32-bit offsets.
-  const auto length = static_cast<std::int32_t>(line.size());
-  auto piece = [&](std::int32_t from, std::int32_t to) {
-    return line.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
-  };
+  constexpr std::size_t NO_PIECE = std::string_view::npos;
   int pieces_before = 0;
-  std::int32_t piece_start = -1;
-  for (std::int32_t i = 0; i < length;) {
-    const std::int32_t at = i;
-    if (!next_is_space(s, i, length)) {
-      if (piece_start < 0) piece_start = at;
-    } else if (piece_start >= 0) {
-      if (pieces_before == 1) return piece(piece_start, at);
+  std::size_t piece_start = NO_PIECE;
+  for (std::size_t i = 0; i < line.size();) {
+    const std::size_t at = i;
+    if (!next_is_space(line, i)) {
+      if (piece_start == NO_PIECE) piece_start = at;
+    } else if (piece_start != NO_PIECE) {
+      if (pieces_before == 1) return line.substr(piece_start, at - piece_start);
       ++pieces_before;
-      piece_start = -1;
+      piece_start = NO_PIECE;
     }
   }
-  return pieces_before == 1 && piece_start >= 0 ? piece(piece_start, length) : std::string_view{};
+  return pieces_before == 1 && piece_start != NO_PIECE ? line.substr(piece_start) : std::string_view{};
 }
 
 }  // namespace
