@@ -13,6 +13,24 @@ case "$session" in
   x11 | wayland) ;;
   *) echo "headless-session: VELQ_SESSION must be x11 or wayland, not '$session'" >&2; exit 2 ;;
 esac
+# Runs the check in the remaining arguments until it holds (true), the process $1 ends, or
+# 30 s pass (false): on a busy machine a server can take seconds to come up.
+wait_for() {
+  local pid=$1
+  shift
+  for _ in $(seq 300); do
+    "$@" && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+# Ends the background process $1 and waits for it.
+stop() {
+  kill "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
+
 if [ -z "${VELQ_IN_HEADLESS_SESSION:-}" ]; then
   export VELQ_IN_HEADLESS_SESSION=1
   if [ "$session" = wayland ]; then exec dbus-run-session -- "$0" "$@"; fi
@@ -23,17 +41,11 @@ if [ -z "${VELQ_IN_HEADLESS_SESSION:-}" ]; then
   Xvfb -displayfd 3 -screen 0 "${VELQ_TEST_SCREEN:-1600x1000x24}" -nolisten tcp 3>"$display_file" 2>/dev/null &
   xserver=$!
   stop_xserver() {
-    kill "$xserver" 2>/dev/null
-    wait "$xserver" 2>/dev/null
+    stop "$xserver"
     rm -f "$display_file"
   }
   trap 'stop_xserver; exit 1' TERM INT HUP
-  for _ in $(seq 300); do
-    [ -s "$display_file" ] && break
-    kill -0 "$xserver" 2>/dev/null || break
-    sleep 0.1
-  done
-  if ! [ -s "$display_file" ]; then
+  if ! wait_for "$xserver" test -s "$display_file"; then
     echo "headless-session: the X server did not come up" >&2
     stop_xserver
     exit 1
@@ -72,8 +84,7 @@ EOF
     >"$runtime/weston.log" 2>&1 &
   compositor=$!
   stop_compositor() {
-    kill "$compositor" 2>/dev/null
-    wait "$compositor" 2>/dev/null
+    stop "$compositor"
     rm -rf "$runtime"
   }
   trap 'stop_compositor; exit 1' TERM INT HUP
@@ -81,17 +92,10 @@ EOF
   unset DISPLAY
   # The desktop is up once its shell has put the background on the output; without it the
   # first window would be placed before there is a desktop.
-  ready=
-  for _ in $(seq 300); do
-    if [ -S "$WAYLAND_DISPLAY" ] &&
-      timeout 5 weston-debug scene-graph 2>/dev/null | grep -q 'background for output'; then
-      ready=1
-      break
-    fi
-    kill -0 "$compositor" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ -z "$ready" ]; then
+  desktop_up() {
+    [ -S "$WAYLAND_DISPLAY" ] && timeout 5 weston-debug scene-graph 2>/dev/null | grep -q 'background for output'
+  }
+  if ! wait_for "$compositor" desktop_up; then
     echo "headless-session: weston did not come up; it said:" >&2
     cat "$runtime/weston.log" >&2
     stop_compositor
@@ -105,22 +109,16 @@ fi
 
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
-# The window manager owns the screen once it has set its check window on the root. On a busy
-# machine that can take seconds; without it, minimising and zooming silently do nothing, so a
-# session whose window manager never comes up fails here instead of in the tests.
-wm_ready=
-for _ in $(seq 300); do
-  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then wm_ready=1; break; fi
-  kill -0 "$wm" 2>/dev/null || break
-  sleep 0.1
-done
-if [ -z "$wm_ready" ]; then
+# The window manager owns the screen once it has set its check window on the root. Without
+# it, minimising and zooming silently do nothing, so a session whose window manager never
+# comes up fails here instead of in the tests.
+manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+if ! wait_for "$wm" manager_up; then
   echo "headless-session: the window manager did not come up" >&2
-  kill "$wm" 2>/dev/null
+  stop "$wm"
   exit 1
 fi
 "$@"
 status=$?
-kill "$wm" 2>/dev/null
-wait "$wm" 2>/dev/null
+stop "$wm"
 exit "$status"
