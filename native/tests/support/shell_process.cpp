@@ -21,9 +21,7 @@
 extern char** environ;
 
 namespace orvantis::testing {
-namespace {
 
-// Runs a shell command with a bound on its time and returns its standard output.
 std::optional<std::string> capture(const std::string& command) {
   FILE* pipe = ::popen(("timeout 10 " + command + " 2>/dev/null").c_str(), "r");
   if (pipe == nullptr) return std::nullopt;
@@ -34,6 +32,8 @@ std::optional<std::string> capture(const std::string& command) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return out;
 }
+
+namespace {
 
 std::optional<std::string> visible_window(const std::string& title = "^Orvantis$") {
   auto out = capture("xdotool search --onlyvisible --name '" + title + "'");

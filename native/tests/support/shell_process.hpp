@@ -82,6 +82,10 @@ class Spawned {
   pid_t pid_ = -1;
 };
 
+// Runs a shell command with a bound on its time and returns its standard output, or nothing
+// when it failed.
+std::optional<std::string> capture(const std::string& command);
+
 // Waits until `condition` holds, checking every 100 ms, at most `timeout`.
 template <class Condition>
 bool eventually(Condition condition, std::chrono::milliseconds timeout) {
