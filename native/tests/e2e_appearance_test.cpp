@@ -46,10 +46,11 @@ dark.addEventListener('change', async (event) => {
 </script></body></html>
 )html";
 
-// Starts the stand-in portal holding `scheme`; `version` 1 has only Read.
-std::unique_ptr<BusService> start_portal(int scheme, int version) {
+// Starts the stand-in portal holding `scheme` (a number, or text as a faulty portal might
+// send); `version` 1 has only Read.
+std::unique_ptr<BusService> start_portal(const std::string& scheme, int version) {
   auto portal = std::make_unique<BusService>("settings_portal.py",
-                                             std::vector<std::string>{std::to_string(scheme), std::to_string(version)});
+                                             std::vector<std::string>{scheme, std::to_string(version)});
   EXPECT_TRUE(portal->ready()) << "the settings portal did not come up";
   return portal;
 }
@@ -98,18 +99,20 @@ class AppearanceE2E : public orvantis::testing::PageTest {
 TEST_F(AppearanceE2E, PagesAndTheThemeQueryFollowThePortalOrElseTheToolkitFromTheStart) {
   struct Case {
     const char* what;
-    std::optional<int> portal_scheme;  // none: no portal on the bus
+    std::optional<std::string> portal_scheme;  // none: no portal on the bus
     int portal_version;
     bool toolkit_dark;
     bool expected_dark;
+    bool warns = false;  // about an answer that is no colour scheme
   };
   const Case cases[] = {
       {"no portal, toolkit light (as before)", std::nullopt, 0, false, false},
       {"no portal, toolkit dark", std::nullopt, 0, true, true},
-      {"portal dark over a light toolkit, ReadOne", 1, 2, false, true},
-      {"portal dark, a portal with Read only", 1, 1, false, true},
-      {"portal light over a dark toolkit", 2, 2, true, false},
-      {"portal without a preference: the toolkit's dark stands", 0, 2, true, true},
+      {"portal dark over a light toolkit, ReadOne", "1", 2, false, true},
+      {"portal dark, a portal with Read only", "1", 1, false, true},
+      {"portal light over a dark toolkit", "2", 2, true, false},
+      {"portal without a preference: the toolkit's dark stands", "0", 2, true, true},
+      {"portal answering with text: ignored, the toolkit's dark stands", "dark", 2, true, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -134,13 +137,18 @@ TEST_F(AppearanceE2E, PagesAndTheThemeQueryFollowThePortalOrElseTheToolkitFromTh
                              {"namespace", "org.freedesktop.appearance"},
                              {"key", "color-scheme"}}));
     }
-    EXPECT_EQ(shell->stderr_text().find("WARNING"), std::string::npos) << shell->stderr_text();
+    // No portal, or a plain answer, is nothing to warn about; an answer of the wrong kind is.
+    const std::string said = shell->stderr_text();
+    EXPECT_EQ(said.find("the desktop's") != std::string::npos, c.warns) << said;
+    if (c.warns) {
+      EXPECT_NE(said.find("colour scheme came as \"s\""), std::string::npos) << said;
+    }
     shell.reset();
   }
 }
 
 TEST_F(AppearanceE2E, TheBuiltInPageShowsLightTextOnADarkGroundWhenTheDesktopPrefersDark) {
-  auto portal = start_portal(1, 2);
+  auto portal = start_portal("1", 2);
   start("webshell://localhost/");
   auto window = orvantis::testing::wait_for_visible_window(30s);
   ASSERT_TRUE(window) << shell->stderr_text();
@@ -167,7 +175,7 @@ TEST_F(AppearanceE2E, TheBuiltInPageShowsLightTextOnADarkGroundWhenTheDesktopPre
 }
 
 TEST_F(AppearanceE2E, AChangeWhileRunningReachesThePageAndTheTitleStrip) {
-  auto portal = start_portal(2, 2);
+  auto portal = start_portal("2", 2);
   start("http://localhost:3000/appearance");
   auto loaded = wait_report("loaded");
   ASSERT_TRUE(loaded) << shell->stderr_text();

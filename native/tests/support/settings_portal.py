@@ -10,6 +10,7 @@ Set(u) stores the new value and signals SettingChanged, as the portal does when 
 switches. "ready" is the first line of the log, once the name is owned.
 
 Usage: settings_portal.py <log file> <color-scheme> <version>
+A color-scheme that is not a number is answered as that text, as a faulty portal might.
 """
 import json
 import sys
@@ -47,12 +48,16 @@ XML = """
 </node>"""
 
 log = open(sys.argv[1], "a", buffering=1)
-scheme = [int(sys.argv[2])]
+scheme = [int(sys.argv[2]) if sys.argv[2].isdigit() else sys.argv[2]]
 version = int(sys.argv[3])
 
 
 def write(record):
     log.write(json.dumps(record) + "\n")
+
+
+def value():
+    return GLib.Variant("u", scheme[0]) if isinstance(scheme[0], int) else GLib.Variant("s", scheme[0])
 
 
 def not_found(invocation):
@@ -64,7 +69,7 @@ def on_call(bus, sender, path, interface, method, params, invocation):
         scheme[0] = params.unpack()[0]
         invocation.return_value(None)
         bus.emit_signal(None, PATH, SETTINGS, "SettingChanged",
-                        GLib.Variant("(ssv)", (NAMESPACE, KEY, GLib.Variant("u", scheme[0]))))
+                        GLib.Variant("(ssv)", (NAMESPACE, KEY, value())))
         write({"set": scheme[0]})
         return
     namespace, key = params.unpack()
@@ -72,9 +77,9 @@ def on_call(bus, sender, path, interface, method, params, invocation):
     if (namespace, key) != (NAMESPACE, KEY):
         not_found(invocation)
     elif method == "Read":
-        invocation.return_value(GLib.Variant("(v)", (GLib.Variant("v", GLib.Variant("u", scheme[0])),)))
+        invocation.return_value(GLib.Variant("(v)", (GLib.Variant("v", value()),)))
     else:
-        invocation.return_value(GLib.Variant("(v)", (GLib.Variant("u", scheme[0]),)))
+        invocation.return_value(GLib.Variant("(v)", (value(),)))
 
 
 def on_get_property(bus, sender, path, interface, name):
