@@ -38,8 +38,8 @@ class DesktopAppearance {
   bool read_only_ = false;  // the portal has no ReadOne: Read is asked instead
 };
 
-// The appearance the toolkit shows now: the setting above, or a dark theme the user chose
-// by name (the engine reads both the same way for the pages' prefers-color-scheme).
+// The appearance the toolkit shows now: the prefer-dark setting above, or a dark theme the
+// user chose by name, which stays dark whatever the setting says.
 Theme shown_theme();
 
 }  // namespace webshell::gtk
