@@ -7,13 +7,14 @@
 
 namespace orvantis::testing {
 
-BusService::BusService(const std::string& script) {
+BusService::BusService(const std::string& script, const std::vector<std::string>& args) {
   char dir[] = "/tmp/velq-bus-service-XXXXXX";
   dir_ = ::mkdtemp(dir);
   log_ = dir_ + "/log";
   // Debian's interpreter: its GObject bindings are what the scripts use.
-  process_.emplace(
-      std::vector<std::string>{"/usr/bin/python3", std::string(VELQ_TEST_SUPPORT_DIR) + "/" + script, log_});
+  std::vector<std::string> argv{"/usr/bin/python3", std::string(VELQ_TEST_SUPPORT_DIR) + "/" + script, log_};
+  argv.insert(argv.end(), args.begin(), args.end());
+  process_.emplace(argv);
   ready_ = wait_for("ready", std::chrono::seconds(10)).has_value();
 }
 

@@ -16,8 +16,9 @@ namespace orvantis::testing {
 
 class BusService {
  public:
-  // Starts `script` (a file of support/) and waits until it owns its name.
-  explicit BusService(const std::string& script);
+  // Starts `script` (a file of support/) with the log's path and then `args`, and waits
+  // until it owns its name.
+  explicit BusService(const std::string& script, const std::vector<std::string>& args = {});
   ~BusService();
   BusService(const BusService&) = delete;
   BusService& operator=(const BusService&) = delete;

@@ -24,7 +24,6 @@
 extern char** environ;
 
 namespace orvantis::testing {
-namespace {
 
 // xdotool and xprop reach X11 windows only: a test that needs them runs in the X11 lane alone,
 // and fails plainly when put in the Wayland lane.
@@ -49,6 +48,8 @@ std::vector<std::string> visible_windows(const std::string& title = "^Orvantis$"
     if (!line.empty()) ids.push_back(line);
   return ids;
 }
+
+namespace {
 
 std::optional<std::string> visible_window(const std::string& title = "^Orvantis$") {
   std::vector<std::string> ids = visible_windows(title);

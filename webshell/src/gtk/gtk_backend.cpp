@@ -118,6 +118,7 @@ Status GtkBackend::start(BackendHost& host) {
   end_signals_ = std::make_unique<EndSignals>([this] { quit(0); });
 
   install_style();
+  appearance_ = std::make_unique<DesktopAppearance>();
   if (Status kept = keep_website_data(); !kept.ok()) return kept;
   register_local_scheme(webkit_web_context_get_default(), ctx.assets);
   return {};
@@ -211,6 +212,7 @@ void GtkBackend::perform(const MenuItem& item) {
 
 void GtkBackend::shut_down() {
   instance_listener_.reset();
+  appearance_.reset();
   for (const auto& weak : windows_) {
     if (auto w = weak.lock()) {
       w->go_quiet();

@@ -1,5 +1,7 @@
 #include "gtk_window.hpp"
 
+#include "window_icon.hpp"
+
 namespace webshell::gtk {
 namespace {
 
@@ -56,6 +58,7 @@ void GtkNativeWindow::build(GtkApplication* app, const WindowOptions& options, G
   gtk_window_set_title(window_, options.title.c_str());
   gtk_window_set_default_size(window_, options.inner_size.width, options.inner_size.height);
   gtk_widget_add_css_class(GTK_WIDGET(window_), "webshell");
+  show_window_icon(window_, host_.context().default_window_icon);
 
   view_ = WEBKIT_WEB_VIEW(webkit_web_view_new());
   if (options.user_agent)

@@ -1,20 +1,10 @@
 // What the page may ask about a GTK window.
+#include "desktop_appearance.hpp"
 #include "gtk_window.hpp"
 #include "x11_geometry.hpp"
 
 namespace webshell::gtk {
 namespace {
-
-bool prefers_dark() {
-  GtkSettings* settings = gtk_settings_get_default();
-  if (settings == nullptr) return false;
-  gboolean dark = FALSE;
-  char* theme = nullptr;
-  g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, "gtk-theme-name", &theme, nullptr);
-  const bool dark_theme = theme != nullptr && g_str_has_suffix(theme, "-dark");
-  g_free(theme);
-  return dark != FALSE || dark_theme;
-}
 
 Monitor monitor_of(GdkMonitor* m) {
   GdkRectangle area{};
@@ -42,7 +32,7 @@ Result<WindowState> GtkNativeWindow::state() const {
   state.closable = gtk_window_get_deletable(window_) != FALSE;
   state.enabled = gtk_widget_get_sensitive(GTK_WIDGET(window_)) != FALSE;
   state.always_on_top = false;  // GTK 4 cannot keep a window above others, so none is
-  state.theme = prefers_dark() ? Theme::dark : Theme::light;
+  state.theme = shown_theme();
 
   GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_));
   state.outer_size = {gtk_widget_get_width(GTK_WIDGET(window_)), gtk_widget_get_height(GTK_WIDGET(window_))};
