@@ -19,6 +19,11 @@ endif()
 if(_velq_san)
   target_compile_options(velq_options INTERFACE ${_velq_san})
   target_link_options(velq_options INTERFACE ${_velq_san})
+  # GCC's "may be used uninitialized" analysis misfires on instrumented code (std::regex's
+  # own members, for one); the plain build keeps the warning as an error.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(velq_options INTERFACE -Wno-maybe-uninitialized)
+  endif()
 endif()
 
 # velq_target(<target>): apply the project's warnings and sanitizers.
