@@ -107,15 +107,21 @@ EOF
   exit "$status"
 fi
 
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
 # The window manager owns the screen once it has set its check window on the root. Without
 # it, minimising and zooming silently do nothing, so a session whose window manager never
-# comes up fails here instead of in the tests.
+# comes up fails here instead of in the tests. Seldom, a window manager started while the new
+# display still settles cannot open it and ends at once: it is started again then.
 manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-if ! wait_for "$wm" manager_up; then
-  echo "headless-session: the window manager did not come up" >&2
+for _ in 1 2 3; do
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  if wait_for "$wm" manager_up; then break; fi
   stop "$wm"
+  wm=
+  sleep 0.5
+done
+if [ -z "$wm" ]; then
+  echo "headless-session: the window manager did not come up" >&2
   exit 1
 fi
 "$@"
