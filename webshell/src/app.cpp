@@ -25,7 +25,7 @@ AppBuilder& AppBuilder::on_window_event(WindowHandler handler) {
 }
 
 Result<App> AppBuilder::build(AppContext context, std::unique_ptr<Backend> backend) && {
-  if (!backend) backend = platform_backend();
+  if (!backend) return Error{"no backend to build the application on"};
   auto runtime = std::make_shared<detail::Runtime>(
       std::move(context), std::move(backend),
       detail::Assembly{std::move(facilities_), std::move(setup_), std::move(menu_handlers_),

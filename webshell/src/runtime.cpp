@@ -40,10 +40,10 @@ Status Runtime::build() {
   if (context_.config.app.global_script_interface) page_scripts_.push_back(global_api_script());
   add_app_commands(bridge_.commands(), bridge_.listeners());
   add_resource_commands(bridge_.commands(), resources_);
-  add_image_commands(bridge_.commands(), resources_);
+  add_image_commands(bridge_.commands(), resources_, backend_->desktop());
   page_menus_.add_commands(bridge_.commands());
   page_trays_.add_commands(bridge_.commands());
-  add_path_commands(bridge_.commands());
+  add_path_commands(bridge_.commands(), backend_->desktop());
   add_webview_commands(bridge_.commands());
   add_window_commands(bridge_.commands());
   for (const auto& facility : assembly_.facilities) {

@@ -53,6 +53,8 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   PageListeners& page_listeners() { return bridge_.listeners(); }
   void quit(int code);
   const std::vector<std::shared_ptr<Facility>>& facilities() const { return assembly_.facilities; }
+  // The backend's desktop services, for the facilities.
+  platform::Desktop& desktop() { return backend_->desktop(); }
 
   // The platform's side of the single running copy and of deep links, for the facilities.
   Launch launch() const { return backend_->launch(); }

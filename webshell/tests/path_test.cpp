@@ -63,7 +63,7 @@ TEST(Path, PartsOfAPath) {
 }
 
 TEST(Path, DirectoriesByName) {
-  path::BaseDirectories base;
+  webshell::platform::BaseDirectories base;
   base.home = "/home/u";
   base.config = "/home/u/.config";
   base.data = "/home/u/.local/share";

@@ -6,6 +6,7 @@
 #include "config/configuration.hpp"
 #include "core/config_worker.hpp"
 #include "webshell/app.hpp"
+#include "webshell/platform_backend.hpp"
 #include "window/setup_app.hpp"
 
 namespace orvantis {

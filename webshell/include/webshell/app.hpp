@@ -30,9 +30,10 @@ class AppBuilder {
   AppBuilder& on_menu_event(MenuHandler handler);
   AppBuilder& on_window_event(WindowHandler handler);
 
-  // Brings the backend up (the platform's own when none is given) and initialises the
-  // facilities in registration order. Fails with the first failure met.
-  Result<App> build(AppContext context, std::unique_ptr<Backend> backend = nullptr) &&;
+  // Brings the backend up (webshell::platform_backend() for the platform's own, in
+  // "webshell/platform_backend.hpp") and initialises the facilities in registration order.
+  // Fails with the first failure met.
+  Result<App> build(AppContext context, std::unique_ptr<Backend> backend) &&;
 
  private:
   std::vector<std::shared_ptr<Facility>> facilities_;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "webshell/config.hpp"
+#include "webshell/desktop.hpp"
 #include "webshell/launch.hpp"
 #include "webshell/menu.hpp"
 #include "webshell/result.hpp"
@@ -109,6 +110,9 @@ class Backend {
                                   StatusItemReady ready) = 0;
   // After the loop: every window destroyed, the toolkit let go.
   virtual void shut_down() = 0;
+  // The desktop's services (opening addresses, notifications, dialogs, folders, pictures),
+  // for as long as the backend lives.
+  virtual platform::Desktop& desktop() = 0;
 
   // How this process was started.
   virtual Launch launch() const = 0;
@@ -117,8 +121,5 @@ class Backend {
   // hands launch() to the copy that already runs. Copies of other identifiers never meet.
   virtual InstanceClaim claim_instance(const std::string& identifier, HandOverSink sink) = 0;
 };
-
-// The platform's backend (GTK 4 and WebKitGTK on Linux).
-std::unique_ptr<Backend> platform_backend();
 
 }  // namespace webshell

@@ -1,12 +1,14 @@
 #include "webshell/dialog.hpp"
 
 #include "page_scripts.hpp"
-#include "platform/desktop.hpp"
+#include "runtime.hpp"
 #include "webshell/commands.hpp"
 #include "webshell/config.hpp"
 
 namespace webshell {
 namespace {
+
+platform::Desktop& desktop(const Invocation& inv) { return detail::HandleAccess::runtime(inv.app).desktop(); }
 
 std::string title_of(const Invocation& inv) {
   return optional_string_arg(inv.args, "title").value_or(inv.app.context().package.name);
@@ -41,10 +43,10 @@ platform::OpenDialog open_request(const Invocation& inv) {
 
 void Dialog::register_commands(CommandRegistry& commands) {
   commands.add("plugin:dialog|message", [](const Invocation& inv, Reply reply) {
-    platform::show_message(title_of(inv), string_arg(inv.args, "message"), [reply] { reply.resolve(); });
+    desktop(inv).show_message(title_of(inv), string_arg(inv.args, "message"), [reply] { reply.resolve(); });
   });
   commands.add("plugin:dialog|confirm", [](const Invocation& inv, Reply reply) {
-    platform::ask_confirmation(title_of(inv), string_arg(inv.args, "message"),
+    desktop(inv).ask_confirmation(title_of(inv), string_arg(inv.args, "message"),
                                [reply](bool ok) { reply.resolve(ok); });
   });
   // Resolves with the chosen path (a list of them when several may be chosen), or null
@@ -52,7 +54,7 @@ void Dialog::register_commands(CommandRegistry& commands) {
   commands.add("plugin:dialog|open", [](const Invocation& inv, Reply reply) {
     platform::OpenDialog request = open_request(inv);
     const bool multiple = request.multiple;
-    platform::choose_files(request, [reply, multiple](std::optional<std::vector<std::string>> chosen) {
+    desktop(inv).choose_files(request, [reply, multiple](std::optional<std::vector<std::string>> chosen) {
       if (!chosen || chosen->empty()) return reply.resolve(nullptr);
       reply.resolve(multiple ? nlohmann::json(*chosen) : nlohmann::json(chosen->front()));
     });

@@ -5,7 +5,6 @@
 #include <set>
 
 #include "page_scripts.hpp"
-#include "platform/desktop.hpp"
 #include "runtime.hpp"
 #include "webshell/commands.hpp"
 #include "webshell/config.hpp"
@@ -92,29 +91,35 @@ PageNotification notification_of(const Invocation& inv, const nlohmann::json& op
 void watch(const std::shared_ptr<detail::ShownNotifications>& shown, const Invocation& inv) {
   if (shown->watching) return;
   shown->runtime = detail::HandleAccess::runtime(inv.app).weak_from_this();
-  shown->watching = platform::watch_notifications(
+  shown->watching = detail::HandleAccess::runtime(inv.app).desktop().watch_notifications(
       [weak = std::weak_ptr<detail::ShownNotifications>(shown)](const platform::NotificationReport& report) {
         if (auto alive = weak.lock()) alive->heard(report);
       });
 }
 
 // Shows one notification, its icon fetched first (without it when that fails: the text is
-// what matters); `done` gets the id the service gave it, which is kept while it shows.
+// what matters); `done` gets the id the service gave it, which is kept while it shows. The
+// desktop is asked again after the fetch, as the application may have ended meanwhile.
 void show(const std::shared_ptr<detail::ShownNotifications>& shown, PageNotification n,
           std::function<void(Result<std::uint32_t>)> done) {
   auto present = [shown, done = std::move(done)](const platform::Notification& notification) {
-    platform::show_notification(notification, [shown, done](Result<std::uint32_t> id) {
+    auto app = shown->runtime.lock();
+    if (!app) return;
+    app->desktop().show_notification(notification, [shown, done](Result<std::uint32_t> id) {
       if (id.ok()) shown->ids.insert(id.value());
       done(std::move(id));
     });
   };
-  if (!n.icon) return present(n.shown);
-  platform::fetch(
+  auto app = shown->runtime.lock();
+  if (!n.icon || !app) return present(n.shown);
+  app->desktop().fetch(
       *n.icon, ICON_FETCH,
-      [notification = std::move(n.shown), present](Result<std::vector<std::uint8_t>> body) mutable {
+      [shown, notification = std::move(n.shown), present](Result<std::vector<std::uint8_t>> body) mutable {
+        auto alive = shown->runtime.lock();
+        if (!alive) return;
         if (body.ok())
-          if (Result<Image> icon = platform::decode_image(body.value()); icon.ok())
-            notification.icon = platform::scaled_to_fit(icon.value(), ICON_SIDE);
+          if (Result<Image> icon = alive->desktop().decode_image(body.value()); icon.ok())
+            notification.icon = alive->desktop().scaled_to_fit(icon.value(), ICON_SIDE);
         present(notification);
       });
 }
@@ -189,7 +194,7 @@ void Notifications::register_commands(CommandRegistry& commands) {
     auto left = std::make_shared<std::size_t>(ids.size());
     if (*left == 0) return reply.resolve();
     for (std::uint32_t id : ids)
-      platform::close_notification(id, [reply, left](Status s) {
+      detail::HandleAccess::runtime(inv.app).desktop().close_notification(id, [reply, left](Status s) {
         if (!s.ok()) return reply.reject(s.error().message);
         if (--*left == 0) reply.resolve();
       });

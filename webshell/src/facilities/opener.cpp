@@ -1,7 +1,7 @@
 #include "webshell/opener.hpp"
 
 #include "page_scripts.hpp"
-#include "platform/desktop.hpp"
+#include "runtime.hpp"
 #include "webshell/commands.hpp"
 #include "webshell/config.hpp"
 #include "webshell/permission_decision.hpp"
@@ -13,7 +13,7 @@ void Opener::register_commands(CommandRegistry& commands) {
     const std::string url = string_arg(inv.args, "url");
     const std::optional<std::string> program = optional_string_arg(inv.args, "with");
     if (auto refusal = check_open_url(inv.scopes, url, program)) return reply.reject(*refusal);
-    platform::open_with_default_handler(url, [reply](Status s) {
+    detail::HandleAccess::runtime(inv.app).desktop().open_with_default_handler(url, [reply](Status s) {
       if (s.ok())
         reply.resolve();
       else

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/desktop.hpp"
+#include "desktop_services.hpp"
 
-namespace webshell::platform {
+namespace webshell::gtk {
 namespace {
 
 GtkWindow* active_window() {
@@ -45,4 +45,4 @@ void ask_confirmation(const std::string& title, const std::string& message, std:
   run(message_dialog(title, message, GTK_BUTTONS_OK_CANCEL), std::move(done));
 }
 
-}  // namespace webshell::platform
+}  // namespace webshell::gtk

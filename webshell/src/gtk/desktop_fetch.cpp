@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/desktop.hpp"
+#include "desktop_services.hpp"
 
-namespace webshell::platform {
+namespace webshell::gtk {
 namespace {
 
 // Fetches at once, beyond which a new one is refused rather than queued behind a slow server.
@@ -127,4 +127,4 @@ void fetch(const std::string& url, FetchLimits limits,
   g_object_unref(message);
 }
 
-}  // namespace webshell::platform
+}  // namespace webshell::gtk

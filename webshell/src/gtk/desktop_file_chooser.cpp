@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/desktop.hpp"
+#include "desktop_services.hpp"
 
-namespace webshell::platform {
+namespace webshell::gtk {
 namespace {
 
 using Done = std::function<void(std::optional<std::vector<std::string>>)>;
@@ -65,4 +65,4 @@ void choose_files(const OpenDialog& request, Done done) {
 }
 G_GNUC_END_IGNORE_DEPRECATIONS
 
-}  // namespace webshell::platform
+}  // namespace webshell::gtk

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/desktop.hpp"
+#include "image_codec.hpp"
 
-namespace webshell::platform {
+namespace webshell::gtk {
 
 namespace {
 
@@ -24,7 +24,7 @@ void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer d
   size->width = width;
   size->height = height;
   size->too_large =
-      width <= 0 || height <= 0 || std::uint64_t(width) * std::uint64_t(height) > MAX_DECODED_PIXELS;
+      width <= 0 || height <= 0 || std::uint64_t(width) * std::uint64_t(height) > platform::MAX_DECODED_PIXELS;
   if (size->too_large) gdk_pixbuf_loader_set_size(loader, 0, 0);
 }
 
@@ -55,7 +55,7 @@ Result<Image> decode_image(const std::vector<std::uint8_t>& bytes) {
     if (error != nullptr) g_error_free(error);
     g_object_unref(loader);
     return Error{"the image is too large to decode: " + std::to_string(size.width) + " x " +
-                 std::to_string(size.height) + " pixels (at most " + std::to_string(MAX_DECODED_PIXELS) +
+                 std::to_string(size.height) + " pixels (at most " + std::to_string(platform::MAX_DECODED_PIXELS) +
                  ")"};
   }
   if (!written || !closed) {
@@ -94,4 +94,4 @@ Image scaled_to_fit(const Image& image, std::uint32_t side) {
   return result;
 }
 
-}  // namespace webshell::platform
+}  // namespace webshell::gtk

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/desktop.hpp"
+#include "desktop_services.hpp"
 
-namespace webshell::platform {
+namespace webshell::gtk {
 namespace {
 
 constexpr const char* SERVICE = "org.freedesktop.Notifications";
@@ -115,4 +115,4 @@ bool watch_notifications(std::function<void(const NotificationReport&)> sink) {
   return true;
 }
 
-}  // namespace webshell::platform
+}  // namespace webshell::gtk

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/desktop.hpp"
+#include "desktop_services.hpp"
 
-namespace webshell::platform {
+namespace webshell::gtk {
 
 void open_with_default_handler(const std::string& uri, std::function<void(Status)> done) {
   auto* callback = new std::function<void(Status)>(std::move(done));
@@ -24,4 +24,4 @@ void open_with_default_handler(const std::string& uri, std::function<void(Status
       callback);
 }
 
-}  // namespace webshell::platform
+}  // namespace webshell::gtk

@@ -1,8 +1,8 @@
 #include <glib.h>
 
-#include "platform/desktop.hpp"
+#include "desktop_services.hpp"
 
-namespace webshell::platform {
+namespace webshell::gtk {
 namespace {
 
 std::optional<std::string> special(GUserDirectory which) {
@@ -13,8 +13,8 @@ std::optional<std::string> special(GUserDirectory which) {
 }  // namespace
 
 // GLib reads the XDG variables and the user's user-dirs.dirs, as the rest of the desktop does.
-detail::path::BaseDirectories user_directories() {
-  detail::path::BaseDirectories dirs;
+platform::BaseDirectories user_directories() {
+  platform::BaseDirectories dirs;
   dirs.home = g_get_home_dir();
   dirs.config = g_get_user_config_dir();
   dirs.data = g_get_user_data_dir();
@@ -39,4 +39,4 @@ detail::path::BaseDirectories user_directories() {
   return dirs;
 }
 
-}  // namespace webshell::platform
+}  // namespace webshell::gtk

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "download_policy.hpp"
-#include "platform/desktop.hpp"
+#include "desktop_services.hpp"
 #include "webshell/url.hpp"
 
 namespace webshell::gtk {
@@ -46,7 +46,7 @@ void on_action(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
   gchar* uri = g_filename_to_uri(found->second.c_str(), nullptr, nullptr);
   shown_folders().erase(found);
   if (uri == nullptr) return;
-  platform::open_with_default_handler(uri, [](Status s) {
+  open_with_default_handler(uri, [](Status s) {
     if (!s.ok()) g_warning("the download folder could not be opened: %s", s.error().message.c_str());
   });
   g_free(uri);
@@ -72,7 +72,7 @@ void announce(const std::string& app_name, const std::string& path) {
   listen_for_clicks();
   // The body is the service's markup; a file name is plain text.
   gchar* body = g_markup_escape_text(base, -1);
-  platform::show_notification({app_name, "Download finished", body, std::nullopt},
+  show_notification({app_name, "Download finished", body, std::nullopt},
                               [folder = std::string(dir)](Result<std::uint32_t> id) {
                                 if (id.ok()) shown_folders()[id.value()] = folder;
                               });

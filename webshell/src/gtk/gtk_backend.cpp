@@ -1,4 +1,5 @@
 #include "gtk_backend.hpp"
+#include "webshell/platform_backend.hpp"
 
 #include <webkit/webkit.h>
 

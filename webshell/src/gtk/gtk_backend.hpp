@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "desktop_appearance.hpp"
+#include "desktop_services.hpp"
 #include "end_signals.hpp"
 #include "gtk_menu.hpp"
 #include "gtk_window.hpp"
@@ -33,6 +34,7 @@ class GtkBackend final : public Backend {
   void create_status_item(const StatusItemState& state, StatusItemClicked clicked,
                           StatusItemReady ready) override;
   void shut_down() override;
+  platform::Desktop& desktop() override { return desktop_; }
   Launch launch() const override;
   InstanceClaim claim_instance(const std::string& identifier, HandOverSink sink) override;
 
@@ -44,6 +46,7 @@ class GtkBackend final : public Backend {
   std::shared_ptr<GtkNativeWindow> front_window() const;
 
   BackendHost* host_ = nullptr;
+  GtkDesktop desktop_;
   GtkApplication* app_ = nullptr;
   std::unique_ptr<MenuBinding> menu_;
   std::unique_ptr<MenuBinding> popup_;  // the context menu shown last, of any window

@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "platform/desktop.hpp"
 #include "runtime.hpp"
 #include "services/image_file_reader.hpp"
 
@@ -28,15 +27,16 @@ std::uint32_t dimension_arg(const json& args, const char* name) {
   return static_cast<std::uint32_t>(integer_arg(args, name, 1, 65535));
 }
 
-ResourceId add_decoded(ResourceTable& resources, const std::vector<std::uint8_t>& bytes, const Invocation& inv) {
-  Result<Image> image = platform::decode_image(bytes);
+ResourceId add_decoded(ResourceTable& resources, const platform::Desktop& desktop,
+                       const std::vector<std::uint8_t>& bytes, const Invocation& inv) {
+  Result<Image> image = desktop.decode_image(bytes);
   if (!image.ok()) throw std::runtime_error(image.error().message);
   return resources.add(std::make_shared<PageImage>(std::move(image).value()), inv.caller.token);
 }
 
 }  // namespace
 
-void add_image_commands(CommandRegistry& commands, ResourceTable& resources) {
+void add_image_commands(CommandRegistry& commands, ResourceTable& resources, const platform::Desktop& desktop) {
   // {"rgba": bytes, "width", "height"}: the pixels row by row from the top, four bytes each.
   commands.add("plugin:image|new", [&resources](const Invocation& inv, Reply reply) {
     Image image{dimension_arg(inv.args, "width"), dimension_arg(inv.args, "height"),
@@ -45,13 +45,13 @@ void add_image_commands(CommandRegistry& commands, ResourceTable& resources) {
       throw std::invalid_argument("the argument \"rgba\" must hold width * height * 4 bytes");
     reply.resolve(resources.add(std::make_shared<PageImage>(std::move(image)), inv.caller.token));
   });
-  commands.add("plugin:image|from_bytes", [&resources](const Invocation& inv, Reply reply) {
-    reply.resolve(add_decoded(resources, bytes_arg(inv.args, "bytes"), inv));
+  commands.add("plugin:image|from_bytes", [&resources, &desktop](const Invocation& inv, Reply reply) {
+    reply.resolve(add_decoded(resources, desktop, bytes_arg(inv.args, "bytes"), inv));
   });
   // {"path"}: a regular file of at most MAX_IMAGE_FILE_BYTES, read and decoded off the main
   // thread; the image joins the table on the main thread.
   commands.add("plugin:image|from_path",
-               [&resources, files = std::make_shared<ImageFileReader>()](const Invocation& inv, Reply reply) {
+               [&resources, files = std::make_shared<ImageFileReader>(desktop)](const Invocation& inv, Reply reply) {
                  std::weak_ptr<Runtime> runtime = HandleAccess::runtime(inv.app).weak_from_this();
                  auto decoded = [runtime, &resources, reply, owner = inv.caller.token](Result<Image> image) {
                    if (!image.ok()) return reply.reject(image.error().message);

@@ -2,6 +2,7 @@
 
 #include "services/resource_table.hpp"
 #include "webshell/commands.hpp"
+#include "webshell/desktop.hpp"
 #include "webshell/image.hpp"
 
 namespace webshell::detail {
@@ -13,6 +14,7 @@ struct PageImage final : Resource {
 };
 
 // The image service: images are resources, handed to the page as ids.
-void add_image_commands(CommandRegistry& commands, ResourceTable& resources);
+// Pictures are decoded by `desktop`, which outlives the registry.
+void add_image_commands(CommandRegistry& commands, ResourceTable& resources, const platform::Desktop& desktop);
 
 }  // namespace webshell::detail

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/desktop.hpp"
+#include "webshell/desktop.hpp"
 #include "webshell/unique_fd.hpp"
 
 namespace webshell::detail {
@@ -56,6 +56,9 @@ Result<std::vector<std::uint8_t>> read_regular_file(const std::string& path, std
 }
 
 struct ImageFileReader::State {
+  explicit State(const platform::Desktop& d) : decoder(d) {}
+
+  const platform::Desktop& decoder;
   std::mutex mutex;
   std::condition_variable changed;
   std::deque<std::pair<std::string, Done>> waiting;
@@ -72,13 +75,13 @@ struct ImageFileReader::State {
         waiting.pop_front();
       }
       Result<std::vector<std::uint8_t>> bytes = read_regular_file(job.first, MAX_IMAGE_FILE_BYTES);
-      job.second(bytes.ok() ? platform::decode_image(bytes.value()) : Result<Image>(bytes.error()));
+      job.second(bytes.ok() ? decoder.decode_image(bytes.value()) : Result<Image>(bytes.error()));
     }
   }
 };
 
-ImageFileReader::ImageFileReader()
-    : state_(std::make_shared<State>()), thread_([state = state_] { state->serve(); }) {}
+ImageFileReader::ImageFileReader(const platform::Desktop& decoder)
+    : state_(std::make_shared<State>(decoder)), thread_([state = state_] { state->serve(); }) {}
 
 // Waits for the file being read, if any: a regular file of bounded size. Files still waiting
 // are dropped, and their calls answered as unanswered.

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "webshell/desktop.hpp"
 #include "webshell/image.hpp"
 #include "webshell/result.hpp"
 
@@ -28,7 +29,8 @@ class ImageFileReader {
  public:
   using Done = std::function<void(Result<Image>)>;
 
-  ImageFileReader();
+  // Decodes with `decoder`, which outlives the reader.
+  explicit ImageFileReader(const platform::Desktop& decoder);
   ~ImageFileReader();
   ImageFileReader(const ImageFileReader&) = delete;
   ImageFileReader& operator=(const ImageFileReader&) = delete;

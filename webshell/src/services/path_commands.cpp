@@ -4,7 +4,6 @@
 
 #include <stdexcept>
 
-#include "platform/desktop.hpp"
 #include "services/path_logic.hpp"
 #include "webshell/app_handle.hpp"
 
@@ -36,7 +35,7 @@ Command on_path(std::string (*op)(std::string_view)) {
 
 }  // namespace
 
-void add_path_commands(CommandRegistry& commands) {
+void add_path_commands(CommandRegistry& commands, platform::Desktop& desktop) {
   commands.add("plugin:path|normalize", on_path(&path::normalize));
   commands.add("plugin:path|dirname", on_path(&path::dirname));
   commands.add("plugin:path|extname", on_path(&path::extname));
@@ -52,8 +51,8 @@ void add_path_commands(CommandRegistry& commands) {
   commands.add("plugin:path|resolve", [](const Invocation& inv, Reply reply) {
     reply.resolve(path::resolve(paths_arg(inv.args), working_directory()));
   });
-  commands.add("plugin:path|resolve_directory", [](const Invocation& inv, Reply reply) {
-    std::string dir = path::directory(string_arg(inv.args, "directory"), platform::user_directories(),
+  commands.add("plugin:path|resolve_directory", [&desktop](const Invocation& inv, Reply reply) {
+    std::string dir = path::directory(string_arg(inv.args, "directory"), desktop.user_directories(),
                                       inv.app.context().config.identity.identifier);
     if (const std::optional<std::string> below = optional_string_arg(inv.args, "path")) {
       if (path::is_absolute(*below)) throw std::invalid_argument("the argument \"path\" must be relative");

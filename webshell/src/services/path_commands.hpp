@@ -1,10 +1,12 @@
 #pragma once
 
 #include "webshell/commands.hpp"
+#include "webshell/desktop.hpp"
 
 namespace webshell::detail {
 
 // The path service: path text in POSIX form, and the user's folders.
-void add_path_commands(CommandRegistry& commands);
+// The user's folders are the ones `desktop` names; it outlives the registry.
+void add_path_commands(CommandRegistry& commands, platform::Desktop& desktop);
 
 }  // namespace webshell::detail

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "webshell/desktop.hpp"
+
 // Path text as POSIX systems read it, the way pages are used to from their own tooling:
 // nothing here touches the file system.
 namespace webshell::detail::path {
@@ -23,16 +25,9 @@ std::string basename(std::string_view path, std::string_view ext = {});
 std::string extname(std::string_view path);
 bool is_absolute(std::string_view path);
 
-// The user's folders, as the desktop names them. Absent when the desktop has none.
-struct BaseDirectories {
-  std::string home, config, data, cache, temp;
-  std::optional<std::string> runtime, executable;
-  std::optional<std::string> audio, desktop, document, download, picture, public_share, template_dir, video;
-};
-
 // The folder a page names ("home", "config", "appData", ...) for the application
 // `identifier`; std::invalid_argument for an unknown name, std::runtime_error for a known
 // one this desktop has no folder for.
-std::string directory(std::string_view name, const BaseDirectories& base, std::string_view identifier);
+std::string directory(std::string_view name, const platform::BaseDirectories& base, std::string_view identifier);
 
 }  // namespace webshell::detail::path

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "webshell/backend.hpp"
+#include "webshell/testing/recording_desktop.hpp"
 
 namespace webshell::testing {
 
@@ -74,6 +75,7 @@ class HeadlessBackend final : public Backend {
   void create_status_item(const StatusItemState& state, StatusItemClicked clicked,
                           StatusItemReady ready) override;
   void shut_down() override {}
+  platform::Desktop& desktop() override { return desktop_services; }
   Launch launch() const override { return own_launch; }
   InstanceClaim claim_instance(const std::string& identifier, HandOverSink sink) override;
 
@@ -100,6 +102,7 @@ class HeadlessBackend final : public Backend {
   std::vector<std::shared_ptr<HeadlessWindow>> windows;           // in creation order
   std::optional<Menu> menu;                                       // the installed one
   std::vector<std::shared_ptr<HeadlessStatusItem>> status_items;  // in creation order
+  RecordingDesktop desktop_services;                              // what desktop() gives
 
  private:
   BackendHost* host_ = nullptr;

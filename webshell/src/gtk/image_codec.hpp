@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "webshell/image.hpp"
+#include "webshell/desktop.hpp"
+#include "webshell/result.hpp"
+
+// Pictures through the image loaders of the toolkit's picture library (gdk-pixbuf), which
+// needs no display: the headless backend decodes with them too, so tests see what users get.
+// Callable from any thread.
+namespace webshell::gtk {
+
+// A picture of more than platform::MAX_DECODED_PIXELS is refused from its header, before
+// the loader makes room for it.
+Result<Image> decode_image(const std::vector<std::uint8_t>& bytes);
+Image scaled_to_fit(const Image& image, std::uint32_t side);
+
+}  // namespace webshell::gtk
