@@ -8,8 +8,8 @@
 #include "allocation_counter.hpp"
 #include "bridge/bridge_message.hpp"
 #include "config/configuration.hpp"
-#include "webshell/app.hpp"
-#include "webshell/os_facts.hpp"
+#include "webshell/app/app.hpp"
+#include "webshell/facilities/os_facts.hpp"
 #include "webshell/testing/headless_backend.hpp"
 
 namespace {
@@ -18,7 +18,7 @@ void dispatch(benchmark::State& state, const char* command, const char* page) {
   auto owned = std::make_unique<webshell::testing::HeadlessBackend>();
   webshell::testing::HeadlessBackend& backend = *owned;
   webshell::AppBuilder builder;
-  builder.facility(std::make_shared<webshell::OsInfo>());
+  builder.facility(std::make_shared<webshell::OsFacts>());
   webshell::App app = std::move(builder).build(orvantis::build_configuration({}, orvantis::RunKind::development), std::move(owned)).value();
   webshell::WindowOptions options;
   options.label = "main";

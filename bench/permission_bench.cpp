@@ -4,7 +4,7 @@
 
 #include "allocation_counter.hpp"
 #include "config/configuration.hpp"
-#include "webshell/permission_decision.hpp"
+#include "webshell/bridge/permission_decision.hpp"
 
 namespace {
 

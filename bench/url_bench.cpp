@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "allocation_counter.hpp"
-#include "webshell/url.hpp"
+#include "webshell/url/url.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The shell's real permission and scope tables, decided for the calls the hosted page
 // makes: which origins and windows get the commands, and what the opener may open.
-#include "webshell/permission_decision.hpp"
+#include "webshell/bridge/permission_decision.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "signin/http_response.hpp"
 #include "signin/loopback_page.hpp"
-#include "webshell/os_info.hpp"
+#include "webshell/text/locale.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "webshell/events.hpp"
+#include "webshell/app/events.hpp"
 
 namespace signin_test {
 

@@ -1,4 +1,4 @@
-#include "webshell/assets.hpp"
+#include "webshell/app/assets.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "bridge/bridge_message.hpp"
-#include "webshell/app.hpp"
-#include "webshell/commands.hpp"
+#include "webshell/app/app.hpp"
+#include "webshell/app/commands.hpp"
 #include "webshell/testing/headless_backend.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 // The desktop's colour-scheme preference against the toolkit's own setting: a stated
 // preference wins either way, and numbers the shell does not know never force a scheme.
-#include "color_scheme.hpp"
+#include "platform/color_scheme.hpp"
 
 #include <gtest/gtest.h>
 

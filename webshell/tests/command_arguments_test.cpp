@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "local_page_call.hpp"
-#include "webshell/notification.hpp"
+#include "webshell/facilities/notification.hpp"
 
 namespace {
 

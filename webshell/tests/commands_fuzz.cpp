@@ -14,9 +14,9 @@
 
 #include "page_call.hpp"
 #include "text/json_depth.hpp"
-#include "webshell/app.hpp"
-#include "webshell/deep_link.hpp"
-#include "webshell/os_facts.hpp"
+#include "webshell/app/app.hpp"
+#include "webshell/facilities/deep_link.hpp"
+#include "webshell/facilities/os_facts.hpp"
 
 namespace {
 
@@ -143,7 +143,7 @@ struct Application {
     auto owned = std::make_unique<HeadlessBackend>();
     backend = owned.get();
     webshell::AppBuilder builder;
-    builder.facility(std::make_shared<webshell::OsInfo>());
+    builder.facility(std::make_shared<webshell::OsFacts>());
     builder.facility(std::make_shared<webshell::DeepLink>());
     app.emplace(std::move(builder).build(std::move(context), std::move(owned)).value());
     webshell::WindowOptions options;

@@ -1,4 +1,4 @@
-#include "crash_reload_policy.hpp"
+#include "platform/crash_reload_policy.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Which of a program's arguments are links of the application's own schemes.
 #include <gtest/gtest.h>
 
-#include "deep_link_urls.hpp"
+#include "facilities/deep_link_urls.hpp"
 
 namespace {
 

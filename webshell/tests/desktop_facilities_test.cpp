@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "local_page_call.hpp"
-#include "webshell/app.hpp"
-#include "webshell/dialog.hpp"
-#include "webshell/notification.hpp"
-#include "webshell/opener.hpp"
+#include "webshell/app/app.hpp"
+#include "webshell/facilities/dialog.hpp"
+#include "webshell/facilities/notification.hpp"
+#include "webshell/facilities/opener.hpp"
 #include "webshell/testing/headless_backend.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "local_page_call.hpp"
-#include "webshell/app.hpp"
+#include "webshell/app/app.hpp"
 #include "webshell/testing/headless_backend.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 // Which downloads are taken, the names they are saved under, and the exclusive create that
 // never replaces a file already there.
-#include "download_policy.hpp"
+#include "platform/download_policy.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

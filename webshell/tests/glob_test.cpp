@@ -1,4 +1,4 @@
-#include "webshell/glob.hpp"
+#include "webshell/text/glob.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <mutex>
 #include <thread>
 
-#include "webshell/app.hpp"
-#include "webshell/deep_link.hpp"
-#include "webshell/single_instance.hpp"
+#include "webshell/app/app.hpp"
+#include "webshell/facilities/deep_link.hpp"
+#include "webshell/facilities/single_instance.hpp"
 #include "webshell/testing/headless_backend.hpp"
 
 namespace {

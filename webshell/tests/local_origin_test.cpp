@@ -1,4 +1,4 @@
-#include "webshell/local_origin.hpp"
+#include "webshell/app/local_origin.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "page_call.hpp"
-#include "webshell/app.hpp"
+#include "webshell/app/app.hpp"
 #include "webshell/testing/headless_backend.hpp"
 
 namespace webshell::testing {

@@ -1,4 +1,4 @@
-#include "main_queue.hpp"
+#include "app/main_queue.hpp"
 
 #include <gtest/gtest.h>
 

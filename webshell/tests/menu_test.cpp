@@ -1,4 +1,4 @@
-#include "webshell/menu.hpp"
+#include "webshell/app/menu.hpp"
 
 #include <gtest/gtest.h>
 

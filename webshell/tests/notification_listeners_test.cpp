@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "local_page_call.hpp"
-#include "webshell/notification.hpp"
+#include "webshell/facilities/notification.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "local_page_call.hpp"
 #include "services/menu_commands.hpp"
-#include "webshell/app.hpp"
+#include "webshell/app/app.hpp"
 #include "webshell/testing/headless_backend.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "webshell/permission_decision.hpp"
+#include "webshell/bridge/permission_decision.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "webshell/app.hpp"
+#include "webshell/app/app.hpp"
 #include "webshell/testing/headless_backend.hpp"
 
 namespace {

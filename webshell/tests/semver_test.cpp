@@ -1,4 +1,4 @@
-#include "webshell/semver.hpp"
+#include "webshell/text/semver.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "local_page_call.hpp"
-#include "webshell/app.hpp"
+#include "webshell/app/app.hpp"
+#include "webshell/app/version.hpp"
 #include "webshell/testing/headless_backend.hpp"
-#include "webshell/version.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "conformance_data.hpp"
 #include "url_fields.hpp"
-#include "webshell/url.hpp"
+#include "webshell/url/url.hpp"
 
 namespace {
 

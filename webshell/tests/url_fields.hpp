@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "webshell/url.hpp"
+#include "webshell/url/url.hpp"
 
 namespace webshell::testing {
 

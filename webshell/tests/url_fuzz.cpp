@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "webshell/glob.hpp"
-#include "webshell/url.hpp"
-#include "webshell/url_pattern.hpp"
+#include "webshell/text/glob.hpp"
+#include "webshell/url/url.hpp"
+#include "webshell/url/url_pattern.hpp"
 
 namespace {
 

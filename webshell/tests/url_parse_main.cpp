@@ -8,7 +8,7 @@
 #include <string>
 
 #include "url_fields.hpp"
-#include "webshell/url.hpp"
+#include "webshell/url/url.hpp"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {

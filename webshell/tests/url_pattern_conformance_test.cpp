@@ -10,8 +10,8 @@
 #include <string>
 
 #include "conformance_data.hpp"
-#include "webshell/url.hpp"
-#include "webshell/url_pattern.hpp"
+#include "webshell/url/url.hpp"
+#include "webshell/url/url_pattern.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Origin patterns as the permission grants use them, and what falls outside the
 // supported pattern subset.
-#include "webshell/url_pattern.hpp"
+#include "webshell/url/url_pattern.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What the shell's own callers read from a parsed URL, beyond the conformance data:
 // the components as views, the failure reasons, and text that is not valid UTF-8.
-#include "webshell/url.hpp"
+#include "webshell/url/url.hpp"
 
 #include <gtest/gtest.h>
 

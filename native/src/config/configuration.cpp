@@ -5,7 +5,7 @@
 
 #include "default_icon_rgba.hpp"
 #include "permission_table.hpp"
-#include "webshell/url.hpp"
+#include "webshell/url/url.hpp"
 
 namespace orvantis {
 namespace {

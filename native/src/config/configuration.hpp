@@ -1,7 +1,7 @@
 #pragma once
 
-#include "webshell/config.hpp"
-#include "webshell/url.hpp"
+#include "webshell/app/config.hpp"
+#include "webshell/url/url.hpp"
 
 namespace orvantis {
 

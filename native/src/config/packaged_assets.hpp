@@ -1,6 +1,6 @@
 #pragma once
 
-#include "webshell/assets.hpp"
+#include "webshell/app/assets.hpp"
 
 namespace orvantis {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "config/configuration.hpp"
-#include "webshell/permissions.hpp"
+#include "webshell/bridge/permissions.hpp"
 
 namespace orvantis {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/configuration.hpp"
-#include "webshell/config.hpp"
+#include "webshell/app/config.hpp"
 
 namespace orvantis {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "webshell/app_handle.hpp"
-#include "webshell/run_event.hpp"
-#include "webshell/window.hpp"
+#include "webshell/app/app_handle.hpp"
+#include "webshell/app/run_event.hpp"
+#include "webshell/app/window.hpp"
 
 namespace orvantis {
 

@@ -6,13 +6,13 @@
 #include "config/packaged_assets.hpp"
 #include "core/lifecycle.hpp"
 #include "core/second_instance.hpp"
-#include "webshell/deep_link.hpp"
-#include "webshell/dialog.hpp"
-#include "webshell/notification.hpp"
-#include "webshell/opener.hpp"
-#include "webshell/os_facts.hpp"
-#include "webshell/single_instance.hpp"
-#include "webshell/title_bar.hpp"
+#include "webshell/facilities/deep_link.hpp"
+#include "webshell/facilities/dialog.hpp"
+#include "webshell/facilities/notification.hpp"
+#include "webshell/facilities/opener.hpp"
+#include "webshell/facilities/os_facts.hpp"
+#include "webshell/facilities/single_instance.hpp"
+#include "webshell/facilities/title_bar.hpp"
 #include "window/menu_events.hpp"
 #include "window/start_url.hpp"
 
@@ -23,7 +23,7 @@ webshell::AppBuilder assemble(webshell::SetupStep setup) {
   builder.facility(std::make_shared<webshell::Opener>())
       .facility(std::make_shared<webshell::Dialog>())
       .facility(std::make_shared<webshell::Notifications>())
-      .facility(std::make_shared<webshell::OsInfo>())
+      .facility(std::make_shared<webshell::OsFacts>())
       .facility(std::make_shared<webshell::DeepLink>())
       .facility(std::make_shared<webshell::TitleBar>())
       .facility(std::make_shared<webshell::SingleInstance>(handle_second_instance))

@@ -5,8 +5,8 @@
 
 #include "config/configuration.hpp"
 #include "core/config_worker.hpp"
-#include "webshell/app.hpp"
-#include "webshell/platform_backend.hpp"
+#include "webshell/app/app.hpp"
+#include "webshell/backend/platform_backend.hpp"
 #include "window/setup_app.hpp"
 
 namespace orvantis {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "webshell/app_handle.hpp"
+#include "webshell/app/app_handle.hpp"
 
 namespace orvantis {
 

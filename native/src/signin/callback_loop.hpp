@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "webshell/events.hpp"
-#include "webshell/unique_fd.hpp"
+#include "webshell/app/events.hpp"
+#include "webshell/base/unique_fd.hpp"
 
 namespace orvantis::signin {
 

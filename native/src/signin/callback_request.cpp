@@ -3,7 +3,7 @@
 #include <unicode/uchar.h>
 
 #include "signin/percent_decode.hpp"
-#include "webshell/utf8.hpp"
+#include "webshell/text/utf8.hpp"
 
 namespace orvantis::signin {
 namespace {

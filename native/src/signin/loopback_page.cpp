@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "webshell/os_info.hpp"
+#include "webshell/text/locale.hpp"
 
 namespace orvantis::signin {
 namespace {

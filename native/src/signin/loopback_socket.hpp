@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "webshell/unique_fd.hpp"
+#include "webshell/base/unique_fd.hpp"
 
 namespace orvantis::signin {
 

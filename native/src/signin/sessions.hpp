@@ -11,8 +11,8 @@
 
 #include "signin/callback_loop.hpp"
 #include "signin/loopback_socket.hpp"
-#include "webshell/events.hpp"
-#include "webshell/unique_fd.hpp"
+#include "webshell/app/events.hpp"
+#include "webshell/base/unique_fd.hpp"
 
 namespace orvantis::signin {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "webshell/utf8.hpp"
+#include "webshell/text/utf8.hpp"
 
 namespace orvantis::signin {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "webshell/app_handle.hpp"
-#include "webshell/menu.hpp"
+#include "webshell/app/app_handle.hpp"
+#include "webshell/app/menu.hpp"
 
 namespace orvantis {
 

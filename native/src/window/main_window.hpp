@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "webshell/app_handle.hpp"
-#include "webshell/window.hpp"
+#include "webshell/app/app_handle.hpp"
+#include "webshell/app/window.hpp"
 
 namespace orvantis {
 

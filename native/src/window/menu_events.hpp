@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "webshell/app_handle.hpp"
-#include "webshell/menu.hpp"
+#include "webshell/app/app_handle.hpp"
+#include "webshell/app/menu.hpp"
 
 namespace orvantis {
 

@@ -5,7 +5,7 @@
 #include "app_menu.hpp"
 #include "main_window.hpp"
 #include "signin/sessions.hpp"
-#include "webshell/title_bar.hpp"
+#include "webshell/facilities/title_bar.hpp"
 
 namespace orvantis {
 

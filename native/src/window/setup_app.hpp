@@ -1,8 +1,8 @@
 #pragma once
 
-#include "webshell/app_handle.hpp"
-#include "webshell/result.hpp"
-#include "webshell/url.hpp"
+#include "webshell/app/app_handle.hpp"
+#include "webshell/base/result.hpp"
+#include "webshell/url/url.hpp"
 
 namespace orvantis {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "build_settings.hpp"
-#include "webshell/utf8.hpp"
+#include "webshell/text/utf8.hpp"
 
 namespace orvantis {
 

@@ -8,9 +8,9 @@
 #include "config/configuration.hpp"
 #include "config/packaged_assets.hpp"
 #include "core/run.hpp"
-#include "window/start_url.hpp"
-#include "webshell/app.hpp"
+#include "webshell/app/app.hpp"
 #include "webshell/testing/headless_backend.hpp"
+#include "window/start_url.hpp"
 
 namespace orvantis::testing {
 

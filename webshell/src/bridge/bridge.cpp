@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "bridge/bridge_message.hpp"
-#include "webshell/local_origin.hpp"
-#include "webshell/permission_decision.hpp"
+#include "webshell/app/local_origin.hpp"
+#include "webshell/bridge/permission_decision.hpp"
 
 namespace webshell::detail {
 

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "bridge/page_listeners.hpp"
-#include "webshell/commands.hpp"
-#include "webshell/config.hpp"
-#include "webshell/permission_decision.hpp"
-#include "webshell/result.hpp"
+#include "webshell/app/commands.hpp"
+#include "webshell/app/config.hpp"
+#include "webshell/base/result.hpp"
+#include "webshell/bridge/permission_decision.hpp"
 
 namespace webshell::detail {
 

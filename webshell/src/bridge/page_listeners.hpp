@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "webshell/commands.hpp"
+#include "webshell/app/commands.hpp"
 
 namespace webshell::detail {
 

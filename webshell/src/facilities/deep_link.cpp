@@ -1,11 +1,11 @@
-#include "webshell/deep_link.hpp"
+#include "webshell/facilities/deep_link.hpp"
 
 #include <variant>
 
-#include "deep_link_urls.hpp"
-#include "page_scripts.hpp"
-#include "runtime.hpp"
-#include "webshell/commands.hpp"
+#include "app/page_scripts.hpp"
+#include "app/runtime.hpp"
+#include "facilities/deep_link_urls.hpp"
+#include "webshell/app/commands.hpp"
 
 namespace webshell {
 

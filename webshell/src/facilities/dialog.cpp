@@ -1,9 +1,9 @@
-#include "webshell/dialog.hpp"
+#include "webshell/facilities/dialog.hpp"
 
-#include "page_scripts.hpp"
-#include "runtime.hpp"
-#include "webshell/commands.hpp"
-#include "webshell/config.hpp"
+#include "app/page_scripts.hpp"
+#include "app/runtime.hpp"
+#include "webshell/app/commands.hpp"
+#include "webshell/app/config.hpp"
 
 namespace webshell {
 namespace {

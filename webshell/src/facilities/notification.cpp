@@ -1,14 +1,14 @@
-#include "webshell/notification.hpp"
+#include "webshell/facilities/notification.hpp"
 
 #include <chrono>
 #include <optional>
 #include <set>
 
-#include "page_scripts.hpp"
-#include "runtime.hpp"
-#include "webshell/commands.hpp"
-#include "webshell/config.hpp"
-#include "webshell/url.hpp"
+#include "app/page_scripts.hpp"
+#include "app/runtime.hpp"
+#include "webshell/app/commands.hpp"
+#include "webshell/app/config.hpp"
+#include "webshell/url/url.hpp"
 
 namespace webshell {
 

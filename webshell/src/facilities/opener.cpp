@@ -1,10 +1,10 @@
-#include "webshell/opener.hpp"
+#include "webshell/facilities/opener.hpp"
 
-#include "page_scripts.hpp"
-#include "runtime.hpp"
-#include "webshell/commands.hpp"
-#include "webshell/config.hpp"
-#include "webshell/permission_decision.hpp"
+#include "app/page_scripts.hpp"
+#include "app/runtime.hpp"
+#include "webshell/app/commands.hpp"
+#include "webshell/app/config.hpp"
+#include "webshell/bridge/permission_decision.hpp"
 
 namespace webshell {
 

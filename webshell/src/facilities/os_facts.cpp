@@ -1,14 +1,14 @@
-#include "webshell/os_facts.hpp"
+#include "webshell/facilities/os_facts.hpp"
 
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <array>
 
-#include "page_scripts.hpp"
-#include "webshell/commands.hpp"
-#include "webshell/config.hpp"
-#include "webshell/os_info.hpp"
+#include "app/page_scripts.hpp"
+#include "webshell/app/commands.hpp"
+#include "webshell/app/config.hpp"
+#include "webshell/text/locale.hpp"
 
 namespace webshell {
 
@@ -24,7 +24,7 @@ nlohmann::json os_facts() {
           {"exeExtension", ""}};
 }
 
-void OsInfo::register_commands(CommandRegistry& commands) {
+void OsFacts::register_commands(CommandRegistry& commands) {
   commands.add("plugin:os|platform", [](const Invocation&, Reply reply) { reply.resolve("linux"); });
   commands.add("plugin:os|locale", [](const Invocation&, Reply reply) {
     std::optional<std::string> locale = current_locale();
@@ -37,7 +37,7 @@ void OsInfo::register_commands(CommandRegistry& commands) {
   });
 }
 
-std::vector<std::string> OsInfo::page_scripts(const AppContext& context) const {
+std::vector<std::string> OsFacts::page_scripts(const AppContext& context) const {
   std::vector<std::string> scripts{detail::os_facts_script(os_facts())};
   if (context.config.app.global_script_interface) scripts.push_back(detail::os_api_script());
   return scripts;

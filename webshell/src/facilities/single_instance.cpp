@@ -1,10 +1,10 @@
-#include "webshell/single_instance.hpp"
+#include "webshell/facilities/single_instance.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "deep_link_urls.hpp"
-#include "runtime.hpp"
+#include "app/runtime.hpp"
+#include "facilities/deep_link_urls.hpp"
 
 namespace webshell {
 

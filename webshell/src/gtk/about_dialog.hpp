@@ -2,8 +2,8 @@
 
 #include <gtk/gtk.h>
 
-#include "webshell/config.hpp"
-#include "webshell/menu.hpp"
+#include "webshell/app/config.hpp"
+#include "webshell/app/menu.hpp"
 
 namespace webshell::gtk {
 

@@ -2,8 +2,8 @@
 
 #include <gtk/gtk.h>
 
-#include "color_scheme.hpp"
-#include "webshell/window_state.hpp"
+#include "platform/color_scheme.hpp"
+#include "webshell/app/window_state.hpp"
 
 namespace webshell::gtk {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "webshell/desktop.hpp"
+#include "webshell/backend/desktop.hpp"
 
 // The desktop's services as GTK, GIO and libsoup give them (desktop_*.cpp), and the backend's
 // face for them. Main thread only, as the toolkit is.

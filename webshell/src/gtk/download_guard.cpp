@@ -7,9 +7,9 @@
 #include <map>
 #include <optional>
 
-#include "download_policy.hpp"
 #include "desktop_services.hpp"
-#include "webshell/url.hpp"
+#include "platform/download_policy.hpp"
+#include "webshell/url/url.hpp"
 
 namespace webshell::gtk {
 namespace {

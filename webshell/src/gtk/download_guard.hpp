@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "webshell/config.hpp"
+#include "webshell/app/config.hpp"
 
 namespace webshell::gtk {
 

@@ -1,5 +1,5 @@
 #include "gtk_backend.hpp"
-#include "webshell/platform_backend.hpp"
+#include "webshell/backend/platform_backend.hpp"
 
 #include <webkit/webkit.h>
 
@@ -11,7 +11,7 @@
 #include "instance/process_launch.hpp"
 #include "local_scheme.hpp"
 #include "page_first_keys.hpp"
-#include "private_folder.hpp"
+#include "platform/private_folder.hpp"
 #include "render_setup.hpp"
 #include "status_notifier.hpp"
 

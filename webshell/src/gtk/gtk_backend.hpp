@@ -12,7 +12,7 @@
 #include "gtk_menu.hpp"
 #include "gtk_window.hpp"
 #include "instance/instance_listener.hpp"
-#include "webshell/backend.hpp"
+#include "webshell/backend/backend.hpp"
 
 namespace webshell::gtk {
 

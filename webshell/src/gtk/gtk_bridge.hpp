@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "webshell/backend.hpp"
+#include "webshell/backend/backend.hpp"
 
 namespace webshell::gtk {
 

@@ -8,10 +8,10 @@
 #include "download_guard.hpp"
 #include "gtk_bridge.hpp"
 #include "gtk_menu.hpp"
-#include "page_recovery.hpp"
 #include "local_navigation_guard.hpp"
+#include "page_recovery.hpp"
 
-#include "webshell/backend.hpp"
+#include "webshell/backend/backend.hpp"
 
 namespace webshell::gtk {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "webshell/image.hpp"
-#include "webshell/desktop.hpp"
-#include "webshell/result.hpp"
+#include "webshell/app/image.hpp"
+#include "webshell/backend/desktop.hpp"
+#include "webshell/base/result.hpp"
 
 // Pictures through the image loaders of the toolkit's picture library (gdk-pixbuf), which
 // needs no display: the headless backend decodes with them too, so tests see what users get.

@@ -1,7 +1,7 @@
 #include "local_navigation_guard.hpp"
 
-#include "webshell/local_origin.hpp"
-#include "webshell/url.hpp"
+#include "webshell/app/local_origin.hpp"
+#include "webshell/url/url.hpp"
 
 namespace webshell::gtk {
 namespace {

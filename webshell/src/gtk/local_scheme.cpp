@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "webshell/local_origin.hpp"
+#include "webshell/app/local_origin.hpp"
 
 namespace webshell::gtk {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <webkit/webkit.h>
 
-#include "webshell/assets.hpp"
+#include "webshell/app/assets.hpp"
 
 namespace webshell::gtk {
 

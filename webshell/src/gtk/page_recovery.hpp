@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "crash_reload_policy.hpp"
+#include "platform/crash_reload_policy.hpp"
 
 namespace webshell::gtk {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "webshell/menu.hpp"
+#include "webshell/app/menu.hpp"
 
 namespace webshell::gtk {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "webshell/status_item.hpp"
+#include "webshell/app/status_item.hpp"
 
 namespace webshell::gtk {
 

@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "webshell/image.hpp"
+#include "webshell/app/image.hpp"
 
 namespace webshell::gtk {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "webshell/window_state.hpp"
+#include "webshell/app/window_state.hpp"
 
 // GTK 4 no longer tells where a window is on the desktop, because Wayland does not tell
 // clients. On X11 the server does, so positions and the pointer are read from it there;

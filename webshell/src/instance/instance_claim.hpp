@@ -8,7 +8,7 @@
 
 #include "instance/hand_over.hpp"
 #include "instance/instance_listener.hpp"
-#include "webshell/launch.hpp"
+#include "webshell/app/launch.hpp"
 
 namespace webshell::detail {
 

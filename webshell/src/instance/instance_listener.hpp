@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "instance/hand_over.hpp"
-#include "webshell/unique_fd.hpp"
+#include "webshell/base/unique_fd.hpp"
 
 namespace webshell::detail {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "webshell/launch.hpp"
+#include "webshell/app/launch.hpp"
 
 namespace webshell::detail {
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "webshell/app_handle.hpp"
-#include "webshell/version.hpp"
+#include "webshell/app/app_handle.hpp"
+#include "webshell/app/version.hpp"
 
 namespace webshell::detail {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bridge/page_listeners.hpp"
-#include "webshell/commands.hpp"
+#include "webshell/app/commands.hpp"
 
 namespace webshell::detail {
 

@@ -1,6 +1,6 @@
 #include "services/geometry_json.hpp"
 
-#include "webshell/commands.hpp"
+#include "webshell/app/commands.hpp"
 
 namespace webshell::detail {
 namespace {

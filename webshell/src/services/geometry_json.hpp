@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "webshell/window_state.hpp"
+#include "webshell/app/window_state.hpp"
 
 // The one JSON shape of sizes, positions and monitors that every service answers with.
 namespace webshell::detail {

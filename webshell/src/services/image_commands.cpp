@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "runtime.hpp"
+#include "app/runtime.hpp"
 #include "services/image_file_reader.hpp"
 
 namespace webshell::detail {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "services/resource_table.hpp"
-#include "webshell/commands.hpp"
-#include "webshell/desktop.hpp"
-#include "webshell/image.hpp"
+#include "webshell/app/commands.hpp"
+#include "webshell/app/image.hpp"
+#include "webshell/backend/desktop.hpp"
 
 namespace webshell::detail {
 

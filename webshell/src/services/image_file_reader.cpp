@@ -11,8 +11,8 @@
 #include <mutex>
 #include <thread>
 
-#include "webshell/desktop.hpp"
-#include "webshell/unique_fd.hpp"
+#include "webshell/backend/desktop.hpp"
+#include "webshell/base/unique_fd.hpp"
 
 namespace webshell::detail {
 namespace {

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "webshell/desktop.hpp"
-#include "webshell/image.hpp"
-#include "webshell/result.hpp"
+#include "webshell/app/image.hpp"
+#include "webshell/backend/desktop.hpp"
+#include "webshell/base/result.hpp"
 
 namespace webshell::detail {
 

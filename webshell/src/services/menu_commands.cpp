@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "webshell/backend.hpp"
+#include "webshell/backend/backend.hpp"
 
 namespace webshell::detail {
 namespace {

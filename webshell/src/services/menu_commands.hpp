@@ -7,8 +7,8 @@
 
 #include "services/page_menu.hpp"
 #include "services/resource_table.hpp"
-#include "webshell/app_handle.hpp"
-#include "webshell/commands.hpp"
+#include "webshell/app/app_handle.hpp"
+#include "webshell/app/commands.hpp"
 
 namespace webshell::detail {
 

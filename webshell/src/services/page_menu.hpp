@@ -7,7 +7,7 @@
 
 #include "services/image_commands.hpp"
 #include "services/resource_table.hpp"
-#include "webshell/menu.hpp"
+#include "webshell/app/menu.hpp"
 
 namespace webshell::detail {
 

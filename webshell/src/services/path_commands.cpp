@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "services/path_logic.hpp"
-#include "webshell/app_handle.hpp"
+#include "webshell/app/app_handle.hpp"
 
 namespace webshell::detail {
 namespace {

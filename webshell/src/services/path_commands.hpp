@@ -1,7 +1,7 @@
 #pragma once
 
-#include "webshell/commands.hpp"
-#include "webshell/desktop.hpp"
+#include "webshell/app/commands.hpp"
+#include "webshell/backend/desktop.hpp"
 
 namespace webshell::detail {
 

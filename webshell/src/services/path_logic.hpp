@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "webshell/desktop.hpp"
+#include "webshell/backend/desktop.hpp"
 
 // Path text as POSIX systems read it, the way pages are used to from their own tooling:
 // nothing here touches the file system.

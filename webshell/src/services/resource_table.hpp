@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "webshell/commands.hpp"
+#include "webshell/app/commands.hpp"
 
 namespace webshell::detail {
 

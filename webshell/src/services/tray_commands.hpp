@@ -10,9 +10,9 @@
 #include "services/menu_commands.hpp"
 #include "services/page_menu.hpp"
 #include "services/resource_table.hpp"
-#include "webshell/app_handle.hpp"
-#include "webshell/backend.hpp"
-#include "webshell/commands.hpp"
+#include "webshell/app/app_handle.hpp"
+#include "webshell/app/commands.hpp"
+#include "webshell/backend/backend.hpp"
 
 namespace webshell::detail {
 

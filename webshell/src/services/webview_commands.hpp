@@ -1,6 +1,6 @@
 #pragma once
 
-#include "webshell/commands.hpp"
+#include "webshell/app/commands.hpp"
 
 namespace webshell::detail {
 

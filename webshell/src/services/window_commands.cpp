@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "services/geometry_json.hpp"
-#include "webshell/backend.hpp"
+#include "webshell/backend/backend.hpp"
 
 namespace webshell::detail {
 namespace {

@@ -1,8 +1,8 @@
 #include "canonicalize.hpp"
 
-#include "percent.hpp"
+#include "text/percent.hpp"
 #include "url_record.hpp"
-#include "webshell/url_pattern.hpp"
+#include "webshell/url/url_pattern.hpp"
 
 namespace webshell::detail {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "webshell/url_pattern.hpp"
+#include "webshell/url/url_pattern.hpp"
 
 namespace webshell::detail {
 

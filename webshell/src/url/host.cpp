@@ -6,8 +6,8 @@
 
 #include "host_chars.hpp"
 #include "idna.hpp"
-#include "percent.hpp"
-#include "webshell/utf8.hpp"
+#include "text/percent.hpp"
+#include "webshell/text/utf8.hpp"
 
 namespace webshell::detail {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "webshell/url.hpp"
+#include "webshell/url/url.hpp"
 
 namespace webshell::detail {
 

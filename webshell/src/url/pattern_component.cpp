@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "pattern_tokenizer.hpp"
-#include "webshell/url_pattern.hpp"
+#include "webshell/url/url_pattern.hpp"
 
 namespace webshell::detail {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "webshell/url_pattern.hpp"
-#include "webshell/utf8.hpp"
+#include "webshell/text/utf8.hpp"
+#include "webshell/url/url_pattern.hpp"
 
 namespace webshell::detail {
 namespace {

@@ -1,4 +1,4 @@
-#include "webshell/url.hpp"
+#include "webshell/url/url.hpp"
 
 #include "url_record.hpp"
 

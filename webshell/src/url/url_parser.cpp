@@ -5,9 +5,9 @@
 #include <string>
 
 #include "host.hpp"
-#include "percent.hpp"
+#include "text/percent.hpp"
 #include "url_record.hpp"
-#include "webshell/utf8.hpp"
+#include "webshell/text/utf8.hpp"
 
 namespace webshell::detail {
 namespace {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "webshell/backend.hpp"
+#include "webshell/backend/backend.hpp"
 #include "webshell/testing/recording_desktop.hpp"
 
 namespace webshell::testing {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "webshell/desktop.hpp"
+#include "webshell/backend/desktop.hpp"
 
 namespace webshell::testing {
 

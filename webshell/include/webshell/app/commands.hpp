@@ -1,0 +1,90 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "webshell/app/app_handle.hpp"
+#include "webshell/bridge/permissions.hpp"
+
+namespace webshell {
+
+// Where a bridge call came from.
+struct Caller {
+  std::string window;   // label of the calling window
+  std::string webview;  // label of the calling web view
+  std::string url;      // address of the calling document, as the engine reports it
+  std::string token;    // identifies the calling document for as long as it is shown
+};
+
+// The answer to one call. Copyable and usable from any thread; only the first answer
+// counts, and a call nobody answers is rejected when its last Reply goes away.
+class Reply {
+ public:
+  using Sink = std::function<void(bool ok, nlohmann::json value_or_error)>;
+  explicit Reply(Sink sink);
+
+  void resolve(nlohmann::json value = nullptr) const;
+  void reject(std::string error) const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+// One call of a command that the permission table allowed.
+struct Invocation {
+  AppHandle app;
+  Caller caller;
+  nlohmann::json args;                  // always an object
+  std::vector<const UrlScope*> scopes;  // of the grants that allowed the call
+};
+
+// A command runs on the main thread; it may answer at once or later, from any thread.
+// Errors: a command refuses a call it cannot take by throwing std::invalid_argument (the
+// page's arguments are wrong; the readers below do it) or std::runtime_error (the shell
+// cannot do it now); the bridge answers the page with the exception's text. A failure that
+// comes later, from the desktop or another thread, is a Reply::reject with its Error's text.
+// No other exception leaves a command.
+using Command = std::function<void(const Invocation&, Reply)>;
+
+// The commands pages can call, by wire name ("plugin:<service>|<operation>").
+class CommandRegistry {
+ public:
+  // Throws std::logic_error when the name is taken: two facilities claiming one command
+  // is a programming error.
+  void add(std::string wire_name, Command command);
+  const Command* find(std::string_view wire_name) const;
+
+ private:
+  std::map<std::string, Command, std::less<>> commands_;
+};
+
+// The readers of a call's arguments, which every command uses. A page sends whatever it
+// likes: each reader throws std::invalid_argument naming the member when it is missing (for
+// the required ones) or of another type, and the bridge answers the call with that text.
+// The optional readers take a missing member and null alike as absent. `args` or an object
+// read from it may be any JSON value; anything but an object has no members.
+std::string string_arg(const nlohmann::json& args, const char* name);
+std::optional<std::string> optional_string_arg(const nlohmann::json& args, const char* name);
+bool bool_arg(const nlohmann::json& args, const char* name);
+std::optional<bool> optional_bool_arg(const nlohmann::json& args, const char* name);
+// A whole number from `min` to `max`; fractions and numbers out of range are refused.
+std::int64_t integer_arg(const nlohmann::json& args, const char* name, std::int64_t min, std::int64_t max);
+// Any number from `min` to `max`, fractions too.
+double number_arg(const nlohmann::json& args, const char* name, double min, double max);
+// An object member; the optional one gives an empty object when it is absent.
+const nlohmann::json& object_arg(const nlohmann::json& args, const char* name);
+nlohmann::json optional_object_arg(const nlohmann::json& args, const char* name);
+// The window a call is about: the one labelled by the member `name`, or the caller's own
+// when it is absent. Throws std::invalid_argument when there is no such window.
+Window window_arg(const Invocation& inv, const char* name);
+
+}  // namespace webshell

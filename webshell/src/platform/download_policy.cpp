@@ -1,0 +1,86 @@
+#include "platform/download_policy.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "webshell/app/local_origin.hpp"
+#include "webshell/bridge/permission_decision.hpp"
+
+namespace webshell::detail::download {
+namespace {
+
+constexpr std::size_t MAX_NAME_BYTES = 200;
+constexpr int MAX_NUMBER = 999;
+
+// The page a download address stands for; nothing when it names no page.
+std::optional<CallOrigin> maker(const Url& address) {
+  if (address.scheme() == LOCAL_SCHEME) return CallOrigin::local();
+  if (address.scheme() == "blob") {
+    auto inner = Url::parse(address.path());
+    if (inner && (inner->scheme() == "http" || inner->scheme() == "https")) return CallOrigin::remote(*inner);
+    return std::nullopt;
+  }
+  if (address.scheme() == "http" || address.scheme() == "https") return CallOrigin::remote(address);
+  return std::nullopt;
+}
+
+// Whether the table grants the page any command at all in the window.
+bool granted(const PermissionTable& permissions, std::string_view window, const CallOrigin& page) {
+  for (const auto& [command, grants] : permissions)
+    if (decide(permissions, {}, command, window, window, page).allowed()) return true;
+  return false;
+}
+
+}  // namespace
+
+bool permitted(const PermissionTable& permissions, std::string_view window, const Url& address, const Url& top) {
+  auto source = maker(address);
+  auto document = maker(top);
+  return source && document && granted(permissions, window, *source) && granted(permissions, window, *document);
+}
+
+std::string safe_file_name(std::string_view suggested) {
+  if (auto slash = suggested.find_last_of("/\\"); slash != std::string_view::npos)
+    suggested.remove_prefix(slash + 1);
+  std::string name;
+  bool leading = true;
+  for (char c : suggested) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f || (leading && (c == '.' || c == ' ')))
+      name += '_';
+    else
+      name += c;
+    leading = leading && name.back() == '_';
+  }
+  if (name.size() > MAX_NAME_BYTES) {
+    std::size_t cut = MAX_NAME_BYTES;
+    // Back up over UTF-8 continuation bytes so no character is split.
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  return name.empty() ? "download" : name;
+}
+
+Result<std::string> create_unique_file(const std::string& folder, const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  const bool has_extension = dot != std::string::npos && dot > 0;
+  const std::string stem = has_extension ? name.substr(0, dot) : name;
+  const std::string extension = has_extension ? name.substr(dot) : "";
+  for (int n = 0; n <= MAX_NUMBER; ++n) {
+    const std::string path =
+        folder + "/" + (n == 0 ? name : stem + " (" + std::to_string(n) + ")" + extension);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST) return Error{"cannot create " + path + ": " + std::strerror(errno)};
+  }
+  return Error{"no free name for " + name + " in " + folder};
+}
+
+}  // namespace webshell::detail::download

@@ -1,0 +1,22 @@
+#pragma once
+
+// The website data holds the user's signed-in sessions: where home folders can be entered
+// by other users, folders made under the usual umask (0755) would let them copy it.
+#include <string>
+
+#include "webshell/base/result.hpp"
+
+namespace webshell::detail {
+
+// Makes `path` a folder that only its owner may enter (0700), whatever the umask: created so
+// when missing, with each missing parent 0700 too (as the base-directory rules ask of folders
+// made for the user), and narrowed when it exists with other rights. A symbolic link is
+// followed, so a folder the user moved elsewhere is narrowed where it is. Fails when `path`
+// is not a folder, belongs to another user or cannot be changed.
+Status make_private_folder(const std::string& path);
+
+// Makes `path` a file that only its owner may read or write (0600): created empty when
+// missing, narrowed when it exists with other rights. Fails like make_private_folder.
+Status make_private_file(const std::string& path);
+
+}  // namespace webshell::detail
