@@ -31,7 +31,7 @@ class AppBuilder {
   AppBuilder& on_window_event(WindowHandler handler);
 
   // Brings the backend up (webshell::platform_backend() for the platform's own, in
-  // "webshell/platform_backend.hpp") and initialises the facilities in registration order.
+  // "webshell/backend/platform_backend.hpp") and initialises the facilities in registration order.
   // Fails with the first failure met.
   Result<App> build(AppContext context, std::unique_ptr<Backend> backend) &&;
 
