@@ -9,7 +9,6 @@ the shell and the floor program in turn over several interleaved rounds, and pri
 medians with their ranges and the shell's share of the floor's calls per second.
 Run it on a display (scripts/bench.sh runs it under the headless session).
 """
-import http.server
 import json
 import os
 import statistics
@@ -18,23 +17,19 @@ import sys
 import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from bench_pages import SOFTWARE_RENDERERS, PageHandler, end, serve  # noqa: E402
+
 ROUNDS = int(os.environ.get("ROUNDS", "5"))
 TIMEOUT = 120
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
+class Handler(PageHandler):
     result = None
     arrived = threading.Event()
 
-    def do_GET(self):
-        name = "frame.html" if self.path.startswith("/frame.html") else "page.html"
-        with open(os.path.join(HERE, name), "rb") as f:
-            body = f.read()
-        self.send_response(200)
-        self.send_header("Content-Type", "text/html")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
+    def page_for(self, path):
+        return os.path.join(HERE, "frame.html" if path.startswith("/frame.html") else "page.html")
 
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
@@ -42,9 +37,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
         Handler.arrived.set()
         self.send_response(204)
         self.end_headers()
-
-    def log_message(self, *args):
-        pass
 
 
 def one_run(command, env):
@@ -55,11 +47,7 @@ def one_run(command, env):
         if not Handler.arrived.wait(TIMEOUT):
             raise SystemExit(f"no result from {command[0]} within {TIMEOUT} s")
     finally:
-        process.terminate()
-        try:
-            process.wait(10)
-        except subprocess.TimeoutExpired:
-            process.kill()
+        end(process)
     if "error" in Handler.result:
         raise SystemExit(f"{command[0]}: {Handler.result['error']}")
     return Handler.result
@@ -67,10 +55,9 @@ def one_run(command, env):
 
 def main():
     shell, floor = sys.argv[1], sys.argv[2]
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 3000), Handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    server = serve(Handler, 3000)
     url = "http://localhost:3000/"
-    env = dict(os.environ, VELQ_DESKTOP_URL=url, GSK_RENDERER="cairo", WEBKIT_DISABLE_DMABUF_RENDERER="1")
+    env = dict(os.environ, VELQ_DESKTOP_URL=url, **SOFTWARE_RENDERERS)
     flooded_url = url + "?flood"
     flooded_env = dict(env, VELQ_DESKTOP_URL=flooded_url)
     runs = {"shell": [], "floor": [], "flooded": [], "floor-f": []}

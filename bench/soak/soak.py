@@ -9,7 +9,6 @@ hostile page does: 10,000 more sign-in starts and 10,000 each of image, menu ite
 creations that it never closes (a status area of the tests' own takes the tray icons). Run
 it on a display with a private session bus and port 3000 to itself (bench/soak/soak.sh).
 """
-import http.server
 import json
 import collections
 import os
@@ -21,6 +20,9 @@ import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from bench_pages import SOFTWARE_RENDERERS, PageHandler, end, serve  # noqa: E402
+
 TIMEOUT = int(os.environ.get("SOAK_TIMEOUT", "1800"))
 SETTLE_SECONDS = 1.0  # lets threads of completed sessions finish before a measurement
 
@@ -54,21 +56,15 @@ def fd_kind(pid, fd):
     return target.split(":[")[0] if target.startswith(("socket:", "pipe:")) else target
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
+class Handler(PageHandler):
     pid = None
     marks = {}
     details = {}
     finished = threading.Event()
     outcome = None
 
-    def do_GET(self):
-        with open(os.path.join(HERE, "page.html"), "rb") as f:
-            body = f.read()
-        self.send_response(200)
-        self.send_header("Content-Type", "text/html")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
+    def page_for(self, path):
+        return os.path.join(HERE, "page.html")
 
     def do_POST(self):
         body = json.loads(self.rfile.read(int(self.headers.get("Content-Length", "0"))))
@@ -81,9 +77,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
             Handler.finished.set()
         self.send_response(204)
         self.end_headers()
-
-    def log_message(self, *args):
-        pass
 
 
 def growth(before, after):
@@ -98,13 +91,12 @@ def fd_growth(before, after):
 
 def main():
     shell = sys.argv[1]
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 3000), Handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    server = serve(Handler, 3000)
     runtime_dir = tempfile.mkdtemp(prefix="velq-soak-")  # mode 0700: no hand-over to other copies
     fifo = os.path.join(runtime_dir, "never-ends")  # an image file that nobody writes
     os.mkfifo(fifo)
-    env = dict(os.environ, VELQ_DESKTOP_URL=f"http://localhost:3000/?fifo={fifo}", GSK_RENDERER="cairo",
-               WEBKIT_DISABLE_DMABUF_RENDERER="1", XDG_RUNTIME_DIR=runtime_dir)
+    env = dict(os.environ, VELQ_DESKTOP_URL=f"http://localhost:3000/?fifo={fifo}", XDG_RUNTIME_DIR=runtime_dir,
+               **SOFTWARE_RENDERERS)
     # A status area on the run's private session bus, so that tray icons are shown for real.
     # The system's own Python, which has the GLib bindings the watcher needs.
     watcher = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "../../native/tests/support/status_watcher.py"),
@@ -116,12 +108,7 @@ def main():
         if not Handler.finished.wait(TIMEOUT):
             raise SystemExit(f"the soak page did not finish within {TIMEOUT} s")
     finally:
-        process.terminate()
-        try:
-            process.wait(10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+        end(process)
         server.shutdown()
         watcher.terminate()
         watcher.wait()

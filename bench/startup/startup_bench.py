@@ -19,7 +19,6 @@ loaded and on the screen and the memory reading (default 1).
 """
 import ctypes
 import ctypes.util
-import http.server
 import os
 import shutil
 import signal
@@ -32,6 +31,9 @@ import time
 import uuid
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from bench_pages import SOFTWARE_RENDERERS, PageHandler, end, serve  # noqa: E402
+
 ROUNDS = int(os.environ.get("ROUNDS", "5"))
 SETTLE = float(os.environ.get("SETTLE", "1"))
 TIMEOUT = 60
@@ -48,22 +50,12 @@ RENDER_VARIABLES = ("GSK_RENDERER", "WEBKIT_DISABLE_DMABUF_RENDERER")
 MARKER = "VELQ_STARTUP_BENCH_RUN"
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
+class Handler(PageHandler):
     loaded_at = None
     loaded = threading.Event()
 
-    def do_GET(self):
-        if self.path != "/":
-            self.send_error(404)
-            return
-        with open(os.path.join(HERE, "page.html"), "rb") as f:
-            body = f.read()
-        self.send_response(200)
-        self.send_header("Content-Type", "text/html")
-        self.send_header("Content-Length", str(len(body)))
-        self.send_header("Cache-Control", "no-store")
-        self.end_headers()
-        self.wfile.write(body)
+    def page_for(self, path):
+        return os.path.join(HERE, "page.html") if path == "/" else None
 
     def do_POST(self):
         now = time.monotonic()
@@ -73,9 +65,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
             Handler.loaded.set()
         self.send_response(204)
         self.end_headers()
-
-    def log_message(self, *args):
-        pass
 
 
 class XImage(ctypes.Structure):
@@ -188,12 +177,7 @@ def pss_kib(pids):
 
 def end_run(process, marker):
     """Ends the program and every process of its run, within bounded waits."""
-    process.terminate()
-    try:
-        process.wait(10)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
+    end(process)
     deadline = time.monotonic() + 10
     while time.monotonic() < deadline:
         left = members(process.pid, marker) - {process.pid}
@@ -282,8 +266,7 @@ def main():
     chromium = shutil.which("chromium")
     if chromium is None:
         raise SystemExit("chromium is not installed (scripts/bench.sh installs it)")
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    server = serve(Handler, 0)
     url = f"http://127.0.0.1:{server.server_address[1]}/"
     state = tempfile.mkdtemp(prefix="velq-startup-")
     screen = Screen()
@@ -295,8 +278,7 @@ def main():
 
         floors = [
             Program("floor, defaults", [floor, url], {}, place("floor-default")),
-            Program("floor, cairo no DMA-BUF", [floor, url],
-                    {"GSK_RENDERER": "cairo", "WEBKIT_DISABLE_DMABUF_RENDERER": "1"}, place("floor-cairo")),
+            Program("floor, cairo no DMA-BUF", [floor, url], SOFTWARE_RENDERERS, place("floor-cairo")),
         ]
         shell_program = Program("shell", [shell], {"VELQ_DESKTOP_URL": url}, place("shell"))
         # The shell with the renderers a machine with a GPU gets (a user's own setting wins over

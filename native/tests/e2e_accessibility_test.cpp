@@ -11,19 +11,18 @@
 
 #include "support/page_test.hpp"
 
+namespace orvantis::testing {
 namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using orvantis::testing::eventually;
 
 // A page with a title, which names the web view in the tree.
-constexpr const char* TEST_PAGE = R"html(<!doctype html>
+constexpr char TEST_PAGE[] = R"html(<!doctype html>
 <html><head><meta charset="utf-8"><title>a11y</title></head><body>
 <button>A button</button>
-<script>
-fetch('/report?kind=load&data=' + encodeURIComponent(JSON.stringify({})), {cache: 'no-store'});
-</script>
+<script src="/report.js"></script>
+<script>report('load', {});</script>
 </body></html>
 )html";
 
@@ -48,20 +47,13 @@ std::string describe(const std::vector<Accessible>& tree) {
   return out;
 }
 
-class AccessibilityE2E : public orvantis::testing::PageTest {
+class AccessibilityE2E : public PageTestOf<TEST_PAGE> {
  protected:
-  AccessibilityE2E() : PageTest(TEST_PAGE) {}
-
-  void SetUp() override {
-    start("http://localhost:3000/dashboard");
-    ASSERT_TRUE(wait_report("load")) << seen() << "\n" << shell->stderr_text();
-    window = orvantis::testing::wait_for_visible_window(10s);
-    ASSERT_TRUE(window);
-  }
+  void SetUp() override { start_shown("http://localhost:3000/dashboard", "load"); }
 
   // The program's accessible objects in depth-first order; empty until it is on the bus.
   std::vector<Accessible> tree() const {
-    auto out = orvantis::testing::command_output(
+    auto out = command_output(
         std::string(VELQ_TEST_SUPPORT_DIR) + "/accessible_tree.py " + std::to_string(shell->pid()), 20s);
     if (!out) return {};
     const json read = json::parse(*out);
@@ -84,8 +76,6 @@ class AccessibilityE2E : public orvantis::testing::PageTest {
     auto it = std::find_if(tree.begin(), tree.end(), [&](const Accessible& a) { return a.name == name; });
     return it == tree.end() ? nullptr : &*it;
   }
-
-  std::optional<std::string> window;
 };
 
 TEST_F(AccessibilityE2E, TheTitleStripsControlsAndTheMenuButtonHaveNamesAndRoles) {
@@ -116,14 +106,14 @@ TEST_F(AccessibilityE2E, F10OpensTheMainMenuAndLeavesTheKeyboardFocusOnTheMenuBu
     auto it = std::find_if(t.begin(), t.end(), [](const Accessible& a) { return a.has("focused"); });
     return it == t.end() ? nullptr : &*it;
   };
-  ASSERT_TRUE(orvantis::testing::send_keys(*window, "F10"));
+  ASSERT_TRUE(send_keys(*window, "F10"));
   auto open = tree_when([&](const auto& t) { return focused(t) != nullptr && focused(t)->role == "menu item"; }, 15s);
   ASSERT_NE(focused(open), nullptr) << describe(open);
   EXPECT_EQ(focused(open)->role, "menu item") << describe(open);
   EXPECT_TRUE(std::any_of(open.begin(), open.end(), [](const Accessible& a) { return a.role == "menu" && a.name == "Main menu"; }))
       << describe(open);
 
-  ASSERT_TRUE(orvantis::testing::send_keys(*window, "Escape"));
+  ASSERT_TRUE(send_keys(*window, "Escape"));
   auto closed = tree_when([&](const auto& t) { return focused(t) != nullptr && focused(t)->name == "Main menu"; }, 15s);
   ASSERT_NE(focused(closed), nullptr) << describe(closed);
   EXPECT_EQ(focused(closed)->name, "Main menu");
@@ -131,3 +121,4 @@ TEST_F(AccessibilityE2E, F10OpensTheMainMenuAndLeavesTheKeyboardFocusOnTheMenuBu
 }
 
 }  // namespace
+}  // namespace orvantis::testing

@@ -14,27 +14,21 @@
 #include "support/picture.hpp"
 #include "support/shell_process.hpp"
 
+namespace orvantis::testing {
 namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using orvantis::testing::BusService;
-using orvantis::testing::eventually;
-using orvantis::testing::Picture;
-using orvantis::testing::screenshot;
-using orvantis::testing::ShellProcess;
 
 // A flat grey page that follows the scheme: it tells what its first script sees, what it
 // and the window's theme query see once loaded, and every change of the scheme. Only the
 // title strip's controls differ from the grey in the window's top-left corner.
-constexpr const char* TEST_PAGE = R"html(<!doctype html>
+constexpr char TEST_PAGE[] = R"html(<!doctype html>
 <html><head><meta charset="utf-8"><title>appearance</title>
 <style>:root { color-scheme: light dark; } html, body { margin: 0; height: 100%; background: #808080; }</style>
 </head><body>
+<script src="/report.js"></script>
 <script>
-function report(kind, data) {
-  return fetch('/report?kind=' + kind + '&data=' + encodeURIComponent(JSON.stringify(data)), {cache: 'no-store'});
-}
 const dark = matchMedia('(prefers-color-scheme: dark)');
 report('start', dark.matches);
 addEventListener('load', async () => report('loaded', {dark: dark.matches, theme: await window.webshell.window.theme()}));
@@ -85,10 +79,8 @@ Tones tones(const Picture& picture, int x0, int y0, int width, int height) {
 constexpr int STRIP_WIDTH = 200;
 constexpr int STRIP_HEIGHT = 64;
 
-class AppearanceE2E : public orvantis::testing::PageTest {
+class AppearanceE2E : public PageTestOf<TEST_PAGE> {
  protected:
-  AppearanceE2E() : PageTest(TEST_PAGE) {}
-
   // The toolkit's own setting, as the user would have it in their GTK settings.
   void toolkit_prefers_dark() {
     std::filesystem::create_directories(home + "/config/gtk-4.0");
@@ -126,7 +118,7 @@ TEST_F(AppearanceE2E, PagesAndTheThemeQueryFollowThePortalOrElseTheToolkitFromTh
     auto first = wait_report("start", from);
     ASSERT_TRUE(first) << shell->stderr_text();
     EXPECT_EQ(*first, c.expected_dark);
-    auto loaded = wait_report("loaded", from);
+    loaded = wait_report("loaded", from);
     ASSERT_TRUE(loaded) << shell->stderr_text();
     EXPECT_EQ(*loaded, (json{{"dark", c.expected_dark}, {"theme", c.expected_dark ? "dark" : "light"}}));
     if (portal) {
@@ -150,7 +142,7 @@ TEST_F(AppearanceE2E, PagesAndTheThemeQueryFollowThePortalOrElseTheToolkitFromTh
 TEST_F(AppearanceE2E, TheBuiltInPageShowsLightTextOnADarkGroundWhenTheDesktopPrefersDark) {
   auto portal = start_portal("1", 2);
   start("webshell://localhost/");
-  auto window = orvantis::testing::wait_for_visible_window(30s);
+  window = wait_for_visible_window(30s);
   ASSERT_TRUE(window) << shell->stderr_text();
 
   // The page's heading, line and button sit in the middle of the window, on the page's
@@ -161,7 +153,7 @@ TEST_F(AppearanceE2E, TheBuiltInPageShowsLightTextOnADarkGroundWhenTheDesktopPre
   bool dark_ground = false;
   eventually(
       [&] {
-        shot = screenshot(*window, "appearance-dark-built-in-page.png");
+        shot = window_screenshot(*window, "appearance-dark-built-in-page.png");
         if (!shot || shot->width < 400) return false;
         middle = tones(*shot, shot->width / 4, shot->height / 3, shot->width / 2, shot->height / 3);
         dark_ground = shot->at(shot->width - 20, shot->height - 20).lightness() < 60;
@@ -176,15 +168,12 @@ TEST_F(AppearanceE2E, TheBuiltInPageShowsLightTextOnADarkGroundWhenTheDesktopPre
 
 TEST_F(AppearanceE2E, AChangeWhileRunningReachesThePageAndTheTitleStrip) {
   auto portal = start_portal("2", 2);
-  start("http://localhost:3000/appearance");
-  auto loaded = wait_report("loaded");
-  ASSERT_TRUE(loaded) << shell->stderr_text();
-  EXPECT_EQ(*loaded, (json{{"dark", false}, {"theme", "light"}}));
-  auto window = orvantis::testing::wait_for_visible_window(10s);
+  start_shown("http://localhost:3000/appearance", "loaded");
   ASSERT_TRUE(window);
+  EXPECT_EQ(*loaded, (json{{"dark", false}, {"theme", "light"}}));
 
   auto strip = [&](const std::string& name) -> Tones {
-    std::optional<Picture> shot = screenshot(*window, name);
+    std::optional<Picture> shot = window_screenshot(*window, name);
     EXPECT_TRUE(shot);
     return shot ? tones(*shot, 0, 0, STRIP_WIDTH, STRIP_HEIGHT) : Tones{};
   };
@@ -224,3 +213,4 @@ TEST_F(AppearanceE2E, AChangeWhileRunningReachesThePageAndTheTitleStrip) {
 }
 
 }  // namespace
+}  // namespace orvantis::testing

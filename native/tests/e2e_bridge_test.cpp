@@ -17,21 +17,15 @@
 
 extern char** environ;
 
+namespace orvantis::testing {
 namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using orvantis::testing::eventually;
-using orvantis::testing::HttpRecorder;
-using orvantis::testing::query_value;
-using orvantis::testing::RecordedRequest;
-using orvantis::testing::report_data;
-using orvantis::testing::report_kind;
-using orvantis::testing::ShellProcess;
 
 // One page for every path; what it does is chosen by ?mode=. It reports each finding as
 // /report?kind=<kind>&data=<JSON>.
-constexpr const char* TEST_PAGE = R"html(<!doctype html>
+constexpr char TEST_PAGE[] = R"html(<!doctype html>
 <html><head><meta charset="utf-8"><title>bridge test</title></head><body>
 <a id="product" target="_blank" href="https://app.orvantis.com/projects?x=1">product</a>
 <a id="accounts" target="_blank" href="https://tenant.accounts.dev/sign-in">accounts</a>
@@ -40,9 +34,8 @@ constexpr const char* TEST_PAGE = R"html(<!doctype html>
 <a id="mail" target="_blank" href="mailto:team@orvantis.com">mail</a>
 <a id="phone" target="_blank" href="tel:+46701234567">phone</a>
 <a id="meta" target="_blank" href="http://localhost:3000/meta">meta</a>
+<script src="/report.js"></script>
 <script>
-const report = (kind, data) =>
-  fetch('/report?kind=' + kind + '&data=' + encodeURIComponent(JSON.stringify(data ?? null)), {cache: 'no-store'});
 const shell = window.__WEBSHELL__;
 const mode = new URLSearchParams(location.search).get('mode');
 const settle = (p) => p.then((value) => ({ok: value ?? null}), (error) => ({error: String(error)}));
@@ -104,10 +97,7 @@ run().catch((e) => report('failure', String(e)));
 </script></body></html>
 )html";
 
-class BridgeE2E : public orvantis::testing::PageTest {
- protected:
-  BridgeE2E() : PageTest(TEST_PAGE) {}
-};
+using BridgeE2E = PageTestOf<TEST_PAGE>;
 
 TEST_F(BridgeE2E, DesktopSignInFromThePageToTheBrowserAndBack) {
   start("http://localhost:3000/?mode=signin", {{"LANG", "sv_SE.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}});
@@ -166,11 +156,9 @@ TEST_F(BridgeE2E, AFrameOfAnotherOriginHasNoShellAndCannotReachTheTopDocument) {
 }
 
 TEST_F(BridgeE2E, CtrlCommaSendsOneSettingsEventWithNullPayload) {
-  start("http://localhost:3000/?mode=settings");
-  ASSERT_TRUE(wait_report("ready")) << shell->stderr_text();
-  auto window = orvantis::testing::wait_for_visible_window(10s);
+  start_shown("http://localhost:3000/?mode=settings", "ready");
   ASSERT_TRUE(window);
-  ASSERT_TRUE(orvantis::testing::send_keys(*window, "ctrl+comma"));
+  ASSERT_TRUE(send_keys(*window, "ctrl+comma"));
   auto settings = wait_report("settings");
   ASSERT_TRUE(settings);
   EXPECT_TRUE(settings->is_null());
@@ -217,18 +205,9 @@ TEST_F(BridgeE2E, AlertShowsNothingConfirmIsRefusedNotificationsReachTheDesktopS
 }
 
 TEST_F(BridgeE2E, LinkClicksInScopeOpenInTheDefaultHandlerAndNothingElseDoes) {
-  // A private default handler for web, mail and phone addresses that writes down what it got.
-  const std::string opened = home + "/opened.txt";
-  std::filesystem::create_directories(home + "/data/applications");
-  std::filesystem::create_directories(home + "/config");
-  std::ofstream(home + "/data/applications/recorder.desktop")
-      << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=sh -c 'echo \"$1\" >> " << opened
-      << "' sh %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;"
-         "x-scheme-handler/tel;\n";
-  std::ofstream(home + "/config/mimeapps.list")
-      << "[Default Applications]\nx-scheme-handler/http=recorder.desktop\n"
-         "x-scheme-handler/https=recorder.desktop\nx-scheme-handler/mailto=recorder.desktop\n"
-         "x-scheme-handler/tel=recorder.desktop\n";
+  // A default handler for web, mail and phone addresses that writes down what it got.
+  const std::string opened = record_opening(
+      {"x-scheme-handler/http", "x-scheme-handler/https", "x-scheme-handler/mailto", "x-scheme-handler/tel"});
 
   start("http://localhost:3000/?mode=links");
   ASSERT_TRUE(wait_report("clicked")) << shell->stderr_text();
@@ -255,3 +234,4 @@ TEST_F(BridgeE2E, LinkClicksInScopeOpenInTheDefaultHandlerAndNothingElseDoes) {
 }
 
 }  // namespace
+}  // namespace orvantis::testing

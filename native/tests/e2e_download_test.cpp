@@ -13,26 +13,20 @@
 #include <vector>
 
 #include "support/bus_service.hpp"
-#include "support/http_recorder.hpp"
-#include "support/shell_process.hpp"
+#include "support/page_test.hpp"
 
+namespace orvantis::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using orvantis::testing::attachment_body;
-using orvantis::testing::BusService;
-using orvantis::testing::eventually;
-using orvantis::testing::HttpRecorder;
-using orvantis::testing::RecordedRequest;
-using orvantis::testing::report_kind;
-using orvantis::testing::ShellProcess;
 namespace fs = std::filesystem;
 
 // ?save=<names> has the top page go to /attachment/<name> for each (comma-separated);
 // ?frame=<address> puts that address in a frame. Either way it reports "done" afterwards.
-constexpr const char* TEST_PAGE = R"html(<!doctype html>
-<html><head><meta charset="utf-8"><title>download test</title></head><body><script>
-const report = (kind) => fetch('/report?kind=' + kind + '&data=null', {cache: 'no-store'});
+constexpr char TEST_PAGE[] = R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>download test</title></head><body>
+<script src="/report.js"></script>
+<script>
 const later = (ms) => new Promise((done) => setTimeout(done, ms));
 const query = new URLSearchParams(location.search);
 addEventListener('load', async () => {
@@ -57,40 +51,24 @@ std::string read_file(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class DownloadE2E : public ::testing::Test {
+class DownloadE2E : public PageTestOf<TEST_PAGE> {
  protected:
   void SetUp() override {
     // The download folder comes from the user's folder settings, as on a desktop.
-    fs::create_directories(home / "config");
-    std::ofstream(home / "config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Saved\"\n";
+    fs::create_directories(home + "/config");
+    std::ofstream(home + "/config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Saved\"\n";
     fs::create_directories(saved);
     std::ofstream(saved / "report.txt") << "the user's own report\n";
-    // A private default handler for folders that writes down what it was asked to open.
-    fs::create_directories(home / "data/applications");
-    std::ofstream(home / "data/applications/recorder.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=sh -c 'echo \"$1\" >> " << opened.string()
-        << "' sh %u\nMimeType=inode/directory;\n";
-    std::ofstream(home / "config/mimeapps.list") << "[Default Applications]\ninode/directory=recorder.desktop\n";
-  }
-
-  void TearDown() override {
-    shell.reset();
-    fs::remove_all(home);
+    // A default handler for folders that writes down what it was asked to open.
+    opened = record_opening({"inode/directory"});
   }
 
   // Starts the shell on `url` and waits until its page has done what it was asked to.
   void run_page(const std::string& url) {
     const std::size_t from = server.requests().size();
-    shell.emplace(std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", url}}, home.string());
-    ASSERT_TRUE(server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "done"; }, 30s, from))
-        << shell->stderr_text();
+    start(url);
+    ASSERT_TRUE(wait_report("done", from)) << shell->stderr_text();
     std::this_thread::sleep_for(1s);  // a download let through would have been written by now
-  }
-
-  bool requested(const std::string& target) const {
-    for (const RecordedRequest& r : server.requests())
-      if (r.target == target) return true;
-    return false;
   }
 
   // Every file under the home folder that the test did not make itself, outside the
@@ -109,14 +87,8 @@ class DownloadE2E : public ::testing::Test {
     return out;
   }
 
-  fs::path home = [] {
-    char dir[] = "/tmp/velq-download-XXXXXX";
-    return fs::path(::mkdtemp(dir));
-  }();
-  fs::path saved = home / "Saved";
-  fs::path opened = home / "opened.txt";
-  HttpRecorder server{3000, TEST_PAGE};
-  std::optional<ShellProcess> shell;
+  fs::path saved = fs::path(home) / "Saved";
+  fs::path opened;
 };
 
 TEST_F(DownloadE2E, ThePermittedPageSavesUnderNewNamesAndIsToldOfIt) {
@@ -179,3 +151,4 @@ TEST_F(DownloadE2E, OtherPagesAndFramesSaveNothing) {
 }
 
 }  // namespace
+}  // namespace orvantis::testing

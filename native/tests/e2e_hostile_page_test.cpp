@@ -10,23 +10,18 @@
 
 #include "support/page_test.hpp"
 
+namespace orvantis::testing {
 namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using orvantis::testing::HttpRecorder;
-using orvantis::testing::RecordedRequest;
-using orvantis::testing::report_data;
-using orvantis::testing::report_kind;
-using orvantis::testing::ShellProcess;
 
 // One page for every path; ?mode= chooses what it does, and it reports each finding as
 // /report?kind=<kind>&data=<JSON>.
-constexpr const char* TEST_PAGE = R"html(<!doctype html>
+constexpr char TEST_PAGE[] = R"html(<!doctype html>
 <html><head><meta charset="utf-8"><title>hostile page test</title></head><body>
+<script src="/report.js"></script>
 <script>
-const report = (kind, data) =>
-  fetch('/report?kind=' + kind + '&data=' + encodeURIComponent(JSON.stringify(data ?? null)), {cache: 'no-store'});
 const shell = window.__WEBSHELL__;
 const mode = new URLSearchParams(location.search).get('mode');
 const settle = (p) => p.then((value) => ({ok: value ?? null}), (error) => ({error: String(error)}));
@@ -94,12 +89,7 @@ run().catch((e) => report('failure', String(e)));
 </script></body></html>
 )html";
 
-class HostilePage : public orvantis::testing::PageTest {
- protected:
-  HostilePage() : PageTest(TEST_PAGE) {}
-
-  std::size_t count(const std::string& kind) const { return reports(kind).size(); }
-};
+using HostilePage = PageTestOf<TEST_PAGE>;
 
 TEST_F(HostilePage, AFrameThatMayNotCallIsRefusedBeforeItsMessageIsRead) {
   start("http://localhost:3000/?mode=flood");
@@ -160,3 +150,4 @@ TEST_F(HostilePage, ADocumentRewrittenByDocumentOpenKeepsItsBridge) {
 }
 
 }  // namespace
+}  // namespace orvantis::testing

@@ -13,59 +13,42 @@
 #include <string>
 
 #include "support/command_output.hpp"
-#include "support/http_recorder.hpp"
+#include "support/page_test.hpp"
 #include "support/session_lane.hpp"
-#include "support/shell_process.hpp"
 
+namespace orvantis::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using orvantis::testing::eventually;
-using orvantis::testing::HttpRecorder;
-using orvantis::testing::query_value;
-using orvantis::testing::RecordedRequest;
-using orvantis::testing::report_kind;
-using orvantis::testing::ShellProcess;
 
 // Reports the current links once it listens for new ones ("load"), and then every link
 // event with its number and the current links right after it. Links travel as one text,
 // separated by spaces; "null" is no list at all. Opened with ?close, it then closes its
 // window ("closed").
-constexpr const char* LINKS_PAGE = R"html(<!doctype html>
+constexpr char LINKS_PAGE[] = R"html(<!doctype html>
 <html><head><meta charset="utf-8"><title>links</title></head><body>
+<script src="/report.js"></script>
 <script>
-function report(kind, extra) { fetch('/report?kind=' + kind + '&' + extra, {cache: 'no-store'}); }
-const text = (urls) => encodeURIComponent(urls === null ? 'null' : urls.join(' '));
+const text = (urls) => urls === null ? 'null' : urls.join(' ');
 const links = window.webshell.deepLink;
 let n = 0;
 links.onOpenUrl(async (urls) => {
   const k = ++n;
-  report('event', 'n=' + k + '&urls=' + text(urls));
-  report('current', 'n=' + k + '&urls=' + text(await links.getCurrent()));
+  report('event', {n: k, urls: text(urls)});
+  report('current', {n: k, urls: text(await links.getCurrent())});
 }).then(async () => {
-  report('load', 'urls=' + text(await links.getCurrent()));
+  report('load', {urls: text(await links.getCurrent())});
   if (location.search !== '?close') return;
   await window.webshell.window.close();
-  report('closed', '');
+  report('closed');
 });
 </script>
 </body></html>
 )html";
 
-std::string decoded(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
+constexpr const char* LINKS_URL = "http://localhost:3000/links";
 
-class InstanceE2E : public ::testing::Test {
+class InstanceE2E : public PageTestOf<LINKS_PAGE> {
  protected:
   void SetUp() override {
     char dir_template[] = "/tmp/velq-e2e-runtime-XXXXXX";
@@ -78,35 +61,29 @@ class InstanceE2E : public ::testing::Test {
     std::filesystem::remove_all(runtime, ignored);
   }
 
-  std::map<std::string, std::string> env(const std::string& query = "") const {
-    return {{"VELQ_DESKTOP_URL", "http://localhost:3000/links" + query}, {"XDG_RUNTIME_DIR", runtime}};
+  // What a copy of the program that is not the fixture's own is started with.
+  std::map<std::string, std::string> env() const {
+    return {{"VELQ_DESKTOP_URL", LINKS_URL}, {"XDG_RUNTIME_DIR", runtime}};
   }
 
   // Starts the running copy and waits until its page listens for links.
-  void start(const std::vector<std::string>& args = {}) {
-    std::size_t before = server.requests().size();
-    shell.emplace(env(), "", args);
-    loaded = server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "load"; }, 30s, before);
-    ASSERT_TRUE(loaded) << "the page never loaded; the program said:\n" << shell->stderr_text();
-    window = orvantis::testing::wait_for_visible_window(10s);
-    ASSERT_TRUE(window) << "no visible window titled Orvantis";
+  void start_running(const std::vector<std::string>& args = {}) {
+    start_shown(LINKS_URL, "load", {{"XDG_RUNTIME_DIR", runtime}}, args);
   }
 
   // Starts the running copy and closes its window: on X11 with Ctrl+W, as a user would; the
   // Wayland test display has no input seat, so there the page closes it through the bridge,
   // which makes the same close request.
   void start_and_close() {
-    if (orvantis::testing::session_lane() == orvantis::testing::Lane::wayland) {
-      shell.emplace(env("?close"));
-      ASSERT_TRUE(server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "closed"; }, 30s))
-          << "the page never closed its window; the program said:\n"
-          << shell->stderr_text();
+    if (session_lane() == Lane::wayland) {
+      start(std::string(LINKS_URL) + "?close", {{"XDG_RUNTIME_DIR", runtime}});
+      ASSERT_TRUE(wait_report("closed")) << "the page never closed its window; the program said:\n"
+                                         << shell->stderr_text();
     } else {
-      start();
-      ASSERT_TRUE(orvantis::testing::send_keys(*window, "ctrl+w"));
+      start_running();
+      ASSERT_TRUE(send_keys(*window, "ctrl+w"));
     }
-    ASSERT_TRUE(eventually([] { return !orvantis::testing::window_visible(); }, 10s))
-        << "the window is still shown";
+    ASSERT_TRUE(eventually([] { return !window_visible(); }, 10s)) << "the window is still shown";
   }
 
   // Starts a later copy (with `extra` in its environment too) and waits for it to end; its
@@ -125,37 +102,26 @@ class InstanceE2E : public ::testing::Test {
   std::optional<std::string> links_of(const std::string& kind, int n,
                                       std::chrono::milliseconds timeout = 15s) {
     auto found = server.wait_for(
-        [&](const RecordedRequest& r) {
-          return report_kind(r) == kind && query_value(r.target, "n") == std::to_string(n);
-        },
+        [&](const RecordedRequest& r) { return report_kind(r) == kind && report_data(r)["n"] == n; },
         timeout);
     if (!found) return std::nullopt;
-    return decoded(query_value(found->target, "urls"));
-  }
-  std::size_t count(const std::string& kind) const {
-    std::size_t n = 0;
-    for (const auto& r : server.requests()) n += report_kind(r) == kind ? 1u : 0u;
-    return n;
+    return report_data(*found)["urls"].get<std::string>();
   }
 
-  HttpRecorder server{3000, LINKS_PAGE};
   std::string runtime;
-  std::optional<ShellProcess> shell;
-  std::optional<RecordedRequest> loaded;
-  std::optional<std::string> window;
 };
 
 TEST_F(InstanceE2E, ALaterCopyEndsWithZeroWithoutAWindowAndTheRunningOneComesToTheFront) {
-  start();
-  EXPECT_EQ(decoded(query_value(loaded->target, "urls")), "null") << "a list before any link";
+  start_running();
+  EXPECT_EQ((*loaded)["urls"], "null") << "a list before any link";
   // Another program's window takes the focus.
-  orvantis::testing::Spawned other({"xmessage", "-geometry", "300x100+40+40", "in front"});
-  ASSERT_TRUE(eventually([&] { return orvantis::testing::front_window() != window; }, 10s));
+  Spawned other({"xmessage", "-geometry", "300x100+40+40", "in front"});
+  ASSERT_TRUE(eventually([&] { return front_window() != window; }, 10s));
 
   EXPECT_EQ(later_copy({"--flag", "https://example.com/", "relative/path"}), 0);
-  EXPECT_TRUE(eventually([&] { return orvantis::testing::front_window() == window; }, 10s))
+  EXPECT_TRUE(eventually([&] { return front_window() == window; }, 10s))
       << "the running copy's window did not come to the front";
-  EXPECT_EQ(orvantis::testing::visible_window_count(), 1u);
+  EXPECT_EQ(visible_window_count(), 1u);
   EXPECT_TRUE(shell->running());
   // The arguments did nothing else: no link, no new page.
   std::this_thread::sleep_for(1s);
@@ -164,21 +130,20 @@ TEST_F(InstanceE2E, ALaterCopyEndsWithZeroWithoutAWindowAndTheRunningOneComesToT
 }
 
 // Another program's window, shown on the test display until the end of the test.
-orvantis::testing::Spawned other_program_window() {
-  if (orvantis::testing::session_lane() == orvantis::testing::Lane::wayland)
-    return orvantis::testing::Spawned({"weston-flower"});
-  return orvantis::testing::Spawned({"xmessage", "-geometry", "300x100+40+40", "in front"});
+Spawned other_program_window() {
+  if (session_lane() == Lane::wayland) return Spawned({"weston-flower"});
+  return Spawned({"xmessage", "-geometry", "300x100+40+40", "in front"});
 }
 
 TEST_F(InstanceE2E, LaunchingTheShellAgainBringsBackAClosedWindowWithItsPage) {
   start_and_close();
-  orvantis::testing::Spawned other = other_program_window();
-  ASSERT_TRUE(eventually([] { return orvantis::testing::front_window().has_value(); }, 10s));
+  Spawned other = other_program_window();
+  ASSERT_TRUE(eventually([] { return front_window().has_value(); }, 10s));
   EXPECT_EQ(later_copy(), 0);
-  auto back = orvantis::testing::wait_for_visible_window(10s);
+  auto back = wait_for_visible_window(10s);
   EXPECT_TRUE(back) << "the closed window stayed closed";
-  EXPECT_EQ(orvantis::testing::visible_window_count(), 1u);
-  EXPECT_TRUE(eventually([&] { return orvantis::testing::front_window() == back; }, 10s))
+  EXPECT_EQ(visible_window_count(), 1u);
+  EXPECT_TRUE(eventually([&] { return front_window() == back; }, 10s))
       << "the window came back behind another";
   EXPECT_EQ(count("load"), 1u) << "the page was loaded again";
 }
@@ -189,13 +154,13 @@ TEST_F(InstanceE2E, LaunchingTheShellAgainBringsBackAClosedWindowWithItsPage) {
 // the toolkit puts it on the window as _NET_STARTUP_ID. The headless weston of the Wayland
 // lane has no activation protocol to take a token, so there the test sees the launch work.
 TEST_F(InstanceE2E, ALaterCopysActivationTokenTravelsWithItsLaunch) {
-  const bool x11 = orvantis::testing::session_lane() == orvantis::testing::Lane::x11;
+  const bool x11 = session_lane() == Lane::x11;
   auto startup_id = [&](const std::string& w) {
-    return orvantis::testing::command_output("xprop -id " + w + " _NET_STARTUP_ID").value_or("");
+    return command_output("xprop -id " + w + " _NET_STARTUP_ID").value_or("");
   };
   start_and_close();
   EXPECT_EQ(later_copy({}, {{"XDG_ACTIVATION_TOKEN", "velq-test/Orvantis/42-0-host"}}), 0);
-  auto back = orvantis::testing::wait_for_visible_window(10s);
+  auto back = wait_for_visible_window(10s);
   ASSERT_TRUE(back) << "the closed window stayed closed";
   if (x11) {
     EXPECT_TRUE(eventually(
@@ -214,9 +179,8 @@ TEST_F(InstanceE2E, ALaterCopysActivationTokenTravelsWithItsLaunch) {
 }
 
 TEST_F(InstanceE2E, LinksReachThePageInOrderAndTheLatestIsCurrent) {
-  start({"vedurudovor://open/1"});
-  EXPECT_EQ(decoded(query_value(loaded->target, "urls")), "vedurudovor://open/1")
-      << "the link the shell was started with";
+  start_running({"vedurudovor://open/1"});
+  EXPECT_EQ((*loaded)["urls"], "vedurudovor://open/1") << "the link the shell was started with";
   EXPECT_EQ(later_copy({"vedurudovor://open/2"}), 0);
   EXPECT_EQ(later_copy({"https://example.com/", "--x", "vedurudovor://open/3", "VEDURUDOVOR:other"}), 0);
   EXPECT_EQ(links_of("event", 1), "vedurudovor://open/2");
@@ -230,7 +194,7 @@ TEST_F(InstanceE2E, ALinkDoesNotBringAClosedWindowBack) {
   EXPECT_EQ(later_copy({"vedurudovor://open/hidden"}), 0);
   EXPECT_EQ(links_of("event", 1), "vedurudovor://open/hidden") << "the hidden page did not hear the link";
   std::this_thread::sleep_for(1s);
-  EXPECT_FALSE(orvantis::testing::window_visible());
+  EXPECT_FALSE(window_visible());
 }
 
 TEST_F(InstanceE2E, CopiesStartedTogetherLeaveExactlyOneRunning) {
@@ -247,20 +211,20 @@ TEST_F(InstanceE2E, CopiesStartedTogetherLeaveExactlyOneRunning) {
     if (copy.running()) continue;
     EXPECT_EQ(copy.wait_exit(0s), 0) << copy.stderr_text();
   }
-  EXPECT_TRUE(orvantis::testing::wait_for_visible_window(20s));
+  EXPECT_TRUE(wait_for_visible_window(20s));
   std::this_thread::sleep_for(1s);
-  EXPECT_EQ(orvantis::testing::visible_window_count(), 1u);
+  EXPECT_EQ(visible_window_count(), 1u);
   std::size_t running = 0;
   for (auto& copy : copies) running += copy.running() ? 1u : 0u;
   EXPECT_EQ(running, 1u);
 }
 
 TEST_F(InstanceE2E, ASocketLeftByAKilledCopyDoesNotStopTheNextStart) {
-  start();
+  start_running();
   shell->kill_now();
   ASSERT_TRUE(std::filesystem::exists(runtime + "/com.velq.desktop/instance.sock"));
-  ASSERT_TRUE(eventually([] { return !orvantis::testing::window_visible(); }, 10s));
-  start();
+  ASSERT_TRUE(eventually([] { return !window_visible(); }, 10s));
+  start_running();
   // And the new one listens.
   EXPECT_EQ(later_copy({"vedurudovor://open/after"}), 0);
   EXPECT_EQ(links_of("event", 1), "vedurudovor://open/after");
@@ -293,7 +257,7 @@ std::string send_raw(const std::string& socket_path, const std::string& bytes) {
 }
 
 TEST_F(InstanceE2E, RubbishAndOversizedHandOversLeaveTheRunningCopyWorking) {
-  start();
+  start_running();
   const std::string socket_path = runtime + "/com.velq.desktop/instance.sock";
   EXPECT_EQ(send_raw(socket_path, "{\"version\":1,\"args\":[]}"), "refused\n");
   EXPECT_EQ(send_raw(socket_path, std::string(64, '\xff')), "refused\n");
@@ -308,13 +272,13 @@ TEST_F(InstanceE2E, WithoutARuntimeFolderCopiesRunSideBySide) {
   auto alone = env();
   alone["XDG_RUNTIME_DIR"] = "";
   ShellProcess first(alone);
-  ASSERT_TRUE(server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "load"; }, 30s));
+  ASSERT_TRUE(wait_report("load"));
   std::size_t before = server.requests().size();
   ShellProcess second(alone);
-  EXPECT_TRUE(
-      server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "load"; }, 30s, before));
+  EXPECT_TRUE(wait_report("load", before));
   EXPECT_TRUE(first.running());
   EXPECT_TRUE(second.running());
 }
 
 }  // namespace
+}  // namespace orvantis::testing

@@ -6,30 +6,22 @@
 
 #include <string>
 
-#include "support/http_recorder.hpp"
-#include "support/shell_process.hpp"
+#include "support/page_test.hpp"
 
+namespace orvantis::testing {
 namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using orvantis::testing::eventually;
-using orvantis::testing::HttpRecorder;
-using orvantis::testing::RecordedRequest;
-using orvantis::testing::report_data;
-using orvantis::testing::report_kind;
-using orvantis::testing::send_keys;
-using orvantis::testing::ShellProcess;
 
 // A focused text field. Every Ctrl key's keydown is reported with the field's text a moment
 // later; the keys named in ?cancel= (letters) are cancelled, and the page's own undo of a
 // cancelled Ctrl+Z marks the field.
-constexpr const char* TEST_PAGE = R"html(<!doctype html>
+constexpr char TEST_PAGE[] = R"html(<!doctype html>
 <html><head><meta charset="utf-8"><title>keys</title></head><body>
 <textarea id="field"></textarea>
+<script src="/report.js"></script>
 <script>
-const report = (kind, data) =>
-  fetch('/report?kind=' + kind + '&data=' + encodeURIComponent(JSON.stringify(data ?? null)), {cache: 'no-store'});
 const cancel = (new URLSearchParams(location.search).get('cancel') ?? '').split(',');
 const field = document.getElementById('field');
 addEventListener('keydown', (e) => {
@@ -48,14 +40,10 @@ report('ready');
 </script></body></html>
 )html";
 
-class KeysE2E : public ::testing::Test {
+class KeysE2E : public PageTestOf<TEST_PAGE> {
  protected:
-  void start(const std::string& cancel) {
-    shell.emplace(std::map<std::string, std::string>{
-        {"VELQ_DESKTOP_URL", "http://localhost:3000/keys?cancel=" + cancel}});
-    ASSERT_TRUE(server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "ready"; }, 30s))
-        << shell->stderr_text();
-    window = orvantis::testing::wait_for_visible_window(10s);
+  void start_typed(const std::string& cancel) {
+    start_shown("http://localhost:3000/keys?cancel=" + cancel, "ready");
     ASSERT_TRUE(window);
     ASSERT_TRUE(send_keys(*window, "a b c"));
     ASSERT_TRUE(server.wait_for(
@@ -72,14 +60,10 @@ class KeysE2E : public ::testing::Test {
     if (!r) return std::nullopt;
     return report_data(*r);
   }
-
-  HttpRecorder server{3000, TEST_PAGE};
-  std::optional<ShellProcess> shell;
-  std::optional<std::string> window;
 };
 
 TEST_F(KeysE2E, KeysThePageCancelsDoNothingElse) {
-  start("w,z");
+  start_typed("w,z");
   ASSERT_TRUE(send_keys(*window, "ctrl+z"));
   auto undo = keydown("z");
   ASSERT_TRUE(undo) << "the page never saw Ctrl+Z";
@@ -91,11 +75,11 @@ TEST_F(KeysE2E, KeysThePageCancelsDoNothingElse) {
   ASSERT_TRUE(close) << "the page never saw Ctrl+W";
   EXPECT_TRUE((*close)["prevented"]);
   std::this_thread::sleep_for(1s);  // a hide would have happened by now
-  EXPECT_TRUE(orvantis::testing::window_visible()) << "Ctrl+W hid the window though the page cancelled it";
+  EXPECT_TRUE(window_visible()) << "Ctrl+W hid the window though the page cancelled it";
 }
 
 TEST_F(KeysE2E, KeysThePageLeavesAloneRunTheMenusAction) {
-  start("");
+  start_typed("");
   ASSERT_TRUE(send_keys(*window, "ctrl+z"));
   auto undo = keydown("z");
   ASSERT_TRUE(undo) << "the page never saw Ctrl+Z";
@@ -106,8 +90,9 @@ TEST_F(KeysE2E, KeysThePageLeavesAloneRunTheMenusAction) {
   auto close = keydown("w");
   ASSERT_TRUE(close) << "the page never saw Ctrl+W";
   EXPECT_FALSE((*close)["prevented"]);
-  EXPECT_TRUE(eventually([] { return !orvantis::testing::window_visible(); }, 10s)) << "the window is still shown";
+  EXPECT_TRUE(eventually([] { return !window_visible(); }, 10s)) << "the window is still shown";
   EXPECT_TRUE(shell->running());
 }
 
 }  // namespace
+}  // namespace orvantis::testing

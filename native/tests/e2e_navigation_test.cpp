@@ -8,24 +8,19 @@
 
 #include "support/page_test.hpp"
 
+namespace orvantis::testing {
 namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using orvantis::testing::HttpRecorder;
-using orvantis::testing::RecordedRequest;
-using orvantis::testing::report_data;
-using orvantis::testing::report_kind;
-using orvantis::testing::ShellProcess;
 
 // One page for every path; ?mode= says what it does, and it reports as
 // /report?kind=<kind>&data=<JSON>.
-constexpr const char* TEST_PAGE = R"html(<!doctype html>
+constexpr char TEST_PAGE[] = R"html(<!doctype html>
 <html><head><meta charset="utf-8"><title>navigation test</title></head><body>
 <a id="local-link" href="webshell://localhost/">local</a>
+<script src="/report.js"></script>
 <script>
-const report = (kind, data) =>
-  fetch('/report?kind=' + kind + '&data=' + encodeURIComponent(JSON.stringify(data ?? null)), {cache: 'no-store'});
 const mode = new URLSearchParams(location.search).get('mode');
 const settle = (p) => p.then((value) => ({ok: value ?? null}), (error) => ({error: String(error)}));
 const later = (ms) => new Promise((done) => setTimeout(done, ms));
@@ -68,10 +63,7 @@ run().catch((e) => report('failure', String(e)));
 </script></body></html>
 )html";
 
-class NavigationE2E : public orvantis::testing::PageTest {
- protected:
-  NavigationE2E() : PageTest(TEST_PAGE) {}
-};
+using NavigationE2E = PageTestOf<TEST_PAGE>;
 
 TEST_F(NavigationE2E, TheDevelopmentServerGetsNothingOutsideADevelopmentRun) {
   // Started elsewhere, the window is sent to the development server by the page itself.
@@ -105,3 +97,4 @@ TEST_F(NavigationE2E, AFrameOfTheShellsOwnOriginDoesNotLoad) {
 }
 
 }  // namespace
+}  // namespace orvantis::testing

@@ -9,30 +9,21 @@
 #include <string>
 
 #include "support/bus_service.hpp"
-#include "support/http_recorder.hpp"
-#include "support/shell_process.hpp"
+#include "support/page_test.hpp"
 
+namespace orvantis::testing {
 namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using orvantis::testing::BusService;
-using orvantis::testing::HttpRecorder;
-using orvantis::testing::query_value;
-using orvantis::testing::RecordedRequest;
-using orvantis::testing::report_data;
-using orvantis::testing::report_kind;
-using orvantis::testing::ShellProcess;
 
 // Shows one notification, whose body holds markup and whose icon names a file on this
 // machine; when it is clicked, tries to close a notification it did not show, then closes
 // its own. Then two more, whose icons are a picture and an answer that never ends.
-constexpr const char* TEST_PAGE = R"html(<!doctype html>
+constexpr char TEST_PAGE[] = R"html(<!doctype html>
 <html><head><meta charset="utf-8"><title>notifications</title></head><body>
+<script src="/report.js"></script>
 <script>
-function report(kind, data) {
-  fetch('/report?kind=' + kind + '&data=' + encodeURIComponent(JSON.stringify(data)), {cache: 'no-store'});
-}
 async function answer(promise) {
   try { return {ok: true, value: await promise}; } catch (e) { return {ok: false, error: String(e)}; }
 }
@@ -58,19 +49,15 @@ addEventListener('load', async () => {
 </script></body></html>
 )html";
 
-TEST(NotificationE2E, ClicksAndClosingOfTheShellsOwnNotificationsReachThePage) {
+using NotificationE2E = PageTestOf<TEST_PAGE>;
+
+TEST_F(NotificationE2E, ClicksAndClosingOfTheShellsOwnNotificationsReachThePage) {
   BusService service("notification_service.py");
   ASSERT_TRUE(service.ready()) << "the notification service did not come up";
-  HttpRecorder server{3000, TEST_PAGE};
-  ShellProcess shell(std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", "http://localhost:3000/n"}});
-  auto report = [&](const std::string& wanted) -> std::optional<json> {
-    auto r = server.wait_for([&](const RecordedRequest& req) { return report_kind(req) == wanted; }, 30s);
-    if (!r) return std::nullopt;
-    return report_data(*r);
-  };
+  start("http://localhost:3000/n");
 
-  auto shown = report("shown");
-  ASSERT_TRUE(shown) << shell.stderr_text();
+  auto shown = wait_report("shown");
+  ASSERT_TRUE(shown) << shell->stderr_text();
   EXPECT_EQ(*shown, (json{{"ok", true}, {"value", 41}}));
   auto notify = service.wait_for("notify", 10s);
   ASSERT_TRUE(notify);
@@ -83,17 +70,17 @@ TEST(NotificationE2E, ClicksAndClosingOfTheShellsOwnNotificationsReachThePage) {
   EXPECT_EQ((*notify)["notify"]["icon"], "");
   EXPECT_EQ((*notify)["notify"]["actions"], json::parse(R"(["default", ""])"));
 
-  auto action = report("action");
+  auto action = wait_report("action");
   ASSERT_TRUE(action);
   EXPECT_EQ(*action, (json{{"id", 41}, {"actionId", "default"}}));
-  auto foreign = report("foreign");
+  auto foreign = wait_report("foreign");
   ASSERT_TRUE(foreign);
   EXPECT_EQ(*foreign,
             (json{{"ok", false}, {"error", "there is no shown notification 4242 of this application"}}));
-  auto removed = report("removed");
+  auto removed = wait_report("removed");
   ASSERT_TRUE(removed);
   EXPECT_EQ(*removed, (json{{"ok", true}, {"value", nullptr}}));
-  auto closed = report("closed");
+  auto closed = wait_report("closed");
   ASSERT_TRUE(closed);
   EXPECT_EQ(*closed, (json{{"id", 41}, {"reason", "closed"}}));
 
@@ -102,35 +89,29 @@ TEST(NotificationE2E, ClicksAndClosingOfTheShellsOwnNotificationsReachThePage) {
   for (const json& line : service.log())
     if (line.contains("close")) closes.push_back(line["close"]);
   EXPECT_EQ(closes, std::vector<json>{41});
-  std::size_t closed_reports = 0;
-  for (const auto& r : server.requests()) closed_reports += report_kind(r) == "closed" ? 1u : 0u;
-  EXPECT_EQ(closed_reports, 1u);
+  EXPECT_EQ(count("closed"), 1u);
 
   // An icon is an address, resolved against the page and fetched by the shell: the path asked
   // the page's server (an HTML answer, no picture), the picture reached the service as pixels,
   // and the endless answer was cut off and left out.
   for (const char* kind : {"pictured", "endless"}) {
-    auto later = report(kind);
+    auto later = wait_report(kind);
     ASSERT_TRUE(later) << kind;
     EXPECT_EQ((*later)["ok"], true) << kind;
   }
   std::map<std::string, json> notified;
   for (const json& line : service.log())
     if (line.contains("notify")) notified[line["notify"]["summary"].get<std::string>()] = line["notify"];
-  const auto asked = [&](const std::string& target) {
-    for (const auto& r : server.requests())
-      if (r.target == target) return true;
-    return false;
-  };
-  EXPECT_TRUE(asked("/etc/passwd"));
+  EXPECT_TRUE(requested("/etc/passwd"));
   EXPECT_FALSE(notified["Build finished"].contains("image"));
   EXPECT_EQ(notified["Picture"]["image"],
             json::parse("[2, 1, 8, true, 8, 4, [255, 0, 0, 255, 0, 0, 255, 128]]"));
   EXPECT_EQ(notified["Picture"]["icon"], "");
-  EXPECT_TRUE(asked("/endless"));
+  EXPECT_TRUE(requested("/endless"));
   EXPECT_FALSE(notified["Endless"].contains("image"));
-  ASSERT_TRUE(orvantis::testing::eventually([&] { return server.endless_sent().has_value(); }, 10s));
-  EXPECT_LT(*server.endless_sent(), orvantis::testing::ENDLESS_BYTES);
+  ASSERT_TRUE(eventually([&] { return server.endless_sent().has_value(); }, 10s));
+  EXPECT_LT(*server.endless_sent(), ENDLESS_BYTES);
 }
 
 }  // namespace
+}  // namespace orvantis::testing

@@ -8,23 +8,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
-#include "support/http_recorder.hpp"
-#include "support/shell_process.hpp"
+#include "support/page_test.hpp"
 
+namespace orvantis::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using orvantis::testing::HttpRecorder;
-using orvantis::testing::RecordedRequest;
-using orvantis::testing::report_kind;
-using orvantis::testing::ShellProcess;
 
-constexpr const char* PAGE = R"html(<!doctype html><html><head><title>private</title></head><body><script>
-fetch('/report?kind=load', {cache: 'no-store'});
-</script></body></html>)html";
+constexpr char PAGE[] = R"html(<!doctype html><html><head><title>private</title></head><body>
+<script src="/report.js"></script>
+<script>report('load');</script></body></html>)html";
 
 std::optional<mode_t> rights(const std::string& path) {
   struct stat st {};
@@ -39,21 +34,11 @@ std::string rights_name(int rights) {
   return name.data();
 }
 
-class PrivateDataE2E : public ::testing::TestWithParam<int> {
+class PrivateDataE2E : public PageTestOf<PAGE>, public ::testing::WithParamInterface<int> {
  protected:
-  void TearDown() override {
-    ::umask(saved_umask);
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
-  }
+  void TearDown() override { ::umask(saved_umask); }
 
-  HttpRecorder server{3000, PAGE};
   mode_t saved_umask = ::umask(022);
-  std::string home = [] {
-    char dir[] = "/tmp/velq-e2e-private-XXXXXX";
-    if (::mkdtemp(dir) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-    return std::string(dir);
-  }();
 };
 
 // The parameter: the rights of the data and cache folders before the run (-1: none yet).
@@ -66,15 +51,10 @@ TEST_P(PrivateDataE2E, DataAndCacheFoldersAreTheUsersAloneAfterARunThatSignedIn)
       ASSERT_EQ(::chmod(folder.c_str(), static_cast<mode_t>(GetParam())), 0);
     }
   }
-  {
-    ShellProcess shell({{"VELQ_DESKTOP_URL", "http://localhost:3000/sign-in"}}, home);
-    ASSERT_TRUE(server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "load"; }, 30s))
-        << shell.stderr_text();
-    auto window = orvantis::testing::wait_for_visible_window(10s);
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(orvantis::testing::send_keys(*window, "ctrl+q"));
-    ASSERT_EQ(shell.wait_exit(15s), 0) << shell.stderr_text();
-  }
+  start_shown("http://localhost:3000/sign-in", "load");
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(send_keys(*window, "ctrl+q"));
+  ASSERT_EQ(shell->wait_exit(15s), 0) << shell->stderr_text();
   EXPECT_EQ(rights(data), 0700u);
   EXPECT_EQ(rights(cache), 0700u);
   std::optional<mode_t> cookies = rights(data + "/cookies.sqlite");
@@ -86,3 +66,4 @@ INSTANTIATE_TEST_SUITE_P(FoldersBefore, PrivateDataE2E, ::testing::Values(-1, 07
                          [](const auto& test) { return rights_name(test.param); });
 
 }  // namespace
+}  // namespace orvantis::testing

@@ -5,33 +5,24 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "support/http_recorder.hpp"
-#include "support/shell_process.hpp"
+#include "support/page_test.hpp"
+#include "support/picture.hpp"
 
+namespace orvantis::testing {
 namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using orvantis::testing::eventually;
-using orvantis::testing::HttpRecorder;
-using orvantis::testing::RecordedRequest;
-using orvantis::testing::report_data;
-using orvantis::testing::report_kind;
-using orvantis::testing::send_keys;
-using orvantis::testing::ShellProcess;
 
 // Reports each load with the answer of a bridge call. The key "l" makes its script loop
 // forever; "b" keeps it busy for 20 seconds.
-constexpr const char* TEST_PAGE = R"html(<!doctype html>
+constexpr char TEST_PAGE[] = R"html(<!doctype html>
 <html><head><meta charset="utf-8"><title>recovery</title></head><body>
 <textarea id="field"></textarea>
+<script src="/report.js"></script>
 <script>
-const report = (kind, data) =>
-  fetch('/report?kind=' + kind + '&data=' + encodeURIComponent(JSON.stringify(data ?? null)), {cache: 'no-store'});
 addEventListener('keydown', (e) => {
   if (e.key === 'l') for (;;) {}
   if (e.key === 'b') { const end = Date.now() + 20000; while (Date.now() < end) {} report('idle'); }
@@ -46,42 +37,34 @@ window.__WEBSHELL__.invoke('plugin:os|platform').then(
 constexpr const char* STOPPED_TITLE = "^The page stopped$";
 constexpr const char* HUNG_TITLE = "^The page is not responding$";
 
-class RecoveryE2E : public ::testing::Test {
+class RecoveryE2E : public PageTestOf<TEST_PAGE> {
  protected:
   void SetUp() override {
-    shell.emplace(std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", "http://localhost:3000/work?x=1"}});
+    start("http://localhost:3000/work?x=1");
     ASSERT_TRUE(wait_load()) << shell->stderr_text();
-    window = orvantis::testing::wait_for_visible_window(10s);
+    window = wait_for_visible_window(10s);
     ASSERT_TRUE(window);
-  }
-
-  std::size_t loads() const {
-    std::size_t n = 0;
-    for (const auto& r : server.requests()) n += report_kind(r) == "load" ? 1u : 0u;
-    return n;
   }
 
   // The next load report after the ones seen so far, checked: the bridge answered it.
   ::testing::AssertionResult wait_load(std::chrono::milliseconds timeout = 30s) {
-    const std::size_t seen = loads();
-    std::optional<RecordedRequest> r;
+    const std::size_t seen = count("load");
+    std::optional<json> data;
     eventually(
         [&] {
-          std::size_t n = 0;
-          for (const auto& req : server.requests())
-            if (report_kind(req) == "load" && n++ == seen) r = req;
-          return r.has_value();
+          auto all = reports("load");
+          if (all.size() > seen) data = all[seen];
+          return data.has_value();
         },
         timeout);
-    if (!r) return ::testing::AssertionFailure() << "no load report";
-    json data = report_data(*r);
-    if (data != json{{"platform", "linux"}, {"href", "http://localhost:3000/work?x=1"}})
-      return ::testing::AssertionFailure() << "the page loaded without a working bridge: " << data;
+    if (!data) return ::testing::AssertionFailure() << "no load report";
+    if (*data != json{{"platform", "linux"}, {"href", "http://localhost:3000/work?x=1"}})
+      return ::testing::AssertionFailure() << "the page loaded without a working bridge: " << *data;
     return ::testing::AssertionSuccess();
   }
 
   void kill_web_process() {
-    std::vector<pid_t> web = orvantis::testing::descendants_running(shell->pid(), "WebKitWebProcess");
+    std::vector<pid_t> web = descendants_running(shell->pid(), "WebKitWebProcess");
     ASSERT_FALSE(web.empty()) << "no web process under the shell";
     for (pid_t pid : web) ::kill(pid, SIGKILL);
   }
@@ -94,27 +77,17 @@ class RecoveryE2E : public ::testing::Test {
     eventually(
         [&] {
           (void)send_keys(*window, "x");
-          return (dialog = orvantis::testing::wait_for_window_titled(HUNG_TITLE, 1s)).has_value();
+          return (dialog = wait_for_window_titled(HUNG_TITLE, 1s)).has_value();
         },
         timeout);
     return dialog;
   }
-
-  static void screenshot(const std::string& name) {
-    std::filesystem::create_directories(VELQ_SCREENSHOT_DIR);
-    std::string command = std::string("timeout 15 import -window root ") + VELQ_SCREENSHOT_DIR + "/" + name;
-    EXPECT_EQ(std::system(command.c_str()), 0);
-  }
-
-  HttpRecorder server{3000, TEST_PAGE};
-  std::optional<ShellProcess> shell;
-  std::optional<std::string> window;
 };
 
 TEST_F(RecoveryE2E, AKilledPageLoadsAgainAtItsAddressWithAWorkingBridge) {
   kill_web_process();
   EXPECT_TRUE(wait_load()) << shell->stderr_text();
-  EXPECT_FALSE(orvantis::testing::wait_for_window_titled(STOPPED_TITLE, 1s));
+  EXPECT_FALSE(wait_for_window_titled(STOPPED_TITLE, 1s));
   EXPECT_TRUE(shell->running());
 }
 
@@ -124,34 +97,35 @@ TEST_F(RecoveryE2E, AThirdCrashWithinAMinuteStopsReloadingAndAsksTheUser) {
     ASSERT_TRUE(wait_load()) << "round " << round << ": " << shell->stderr_text();
   }
   kill_web_process();
-  auto dialog = orvantis::testing::wait_for_window_titled(STOPPED_TITLE, 15s);
+  auto dialog = wait_for_window_titled(STOPPED_TITLE, 15s);
   ASSERT_TRUE(dialog) << "no dialog after the third crash";
   EXPECT_FALSE(wait_load(2s)) << "the page was reloaded a third time by itself";
   std::this_thread::sleep_for(500ms);  // drawn
-  screenshot("page-stopped.png");
+  EXPECT_TRUE(screenshot("page-stopped.png"));
 
   ASSERT_TRUE(send_keys(*dialog, "alt+r"));
   EXPECT_TRUE(wait_load()) << shell->stderr_text();
-  EXPECT_TRUE(eventually([] { return !orvantis::testing::wait_for_window_titled(STOPPED_TITLE, 0s); }, 5s));
+  EXPECT_TRUE(eventually([] { return !wait_for_window_titled(STOPPED_TITLE, 0s); }, 5s));
 }
 
 TEST_F(RecoveryE2E, AHungPageOffersWaitOrReloadAndReloadBringsItBack) {
   auto dialog = hang_dialog_after("l", 40s);
   ASSERT_TRUE(dialog) << "no dialog for the hung page";
   std::this_thread::sleep_for(500ms);  // drawn
-  screenshot("page-not-responding.png");
+  EXPECT_TRUE(screenshot("page-not-responding.png"));
 
   ASSERT_TRUE(send_keys(*dialog, "alt+r"));
   EXPECT_TRUE(wait_load()) << shell->stderr_text();
-  EXPECT_TRUE(eventually([] { return !orvantis::testing::wait_for_window_titled(HUNG_TITLE, 0s); }, 5s));
+  EXPECT_TRUE(eventually([] { return !wait_for_window_titled(HUNG_TITLE, 0s); }, 5s));
 }
 
 TEST_F(RecoveryE2E, TheHangDialogGoesByItselfWhenThePageAnswersAgain) {
   ASSERT_TRUE(hang_dialog_after("b", 18s)) << "no dialog for the busy page";
-  ASSERT_TRUE(server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "idle"; }, 30s));
-  EXPECT_TRUE(eventually([] { return !orvantis::testing::wait_for_window_titled(HUNG_TITLE, 0s); }, 10s))
+  ASSERT_TRUE(wait_report("idle"));
+  EXPECT_TRUE(eventually([] { return !wait_for_window_titled(HUNG_TITLE, 0s); }, 10s))
       << "the dialog stayed after the page answered";
-  EXPECT_EQ(loads(), 1u) << "the page was reloaded though nobody asked";
+  EXPECT_EQ(count("load"), 1u) << "the page was reloaded though nobody asked";
 }
 
 }  // namespace
+}  // namespace orvantis::testing

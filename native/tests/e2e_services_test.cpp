@@ -4,29 +4,20 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/http_recorder.hpp"
+#include "support/page_test.hpp"
 #include "support/session_lane.hpp"
-#include "support/shell_process.hpp"
 
+namespace orvantis::testing {
 namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using orvantis::testing::eventually;
-using orvantis::testing::HttpRecorder;
-using orvantis::testing::query_value;
-using orvantis::testing::RecordedRequest;
-using orvantis::testing::report_data;
-using orvantis::testing::report_kind;
-using orvantis::testing::ShellProcess;
 
 // Runs the table of calls, reports each answer, then does what ?do= asks of the window.
-constexpr const char* TEST_PAGE = R"html(<!doctype html>
+constexpr char TEST_PAGE[] = R"html(<!doctype html>
 <html><head><meta charset="utf-8"><title>services</title></head><body>
+<script src="/report.js"></script>
 <script>
-function report(kind, data) {
-  fetch('/report?kind=' + kind + '&data=' + encodeURIComponent(JSON.stringify(data)), {cache: 'no-store'});
-}
 async function answer(promise) {
   try { return {ok: true, value: await promise}; } catch (e) { return {ok: false, error: String(e)}; }
 }
@@ -96,24 +87,20 @@ addEventListener('load', async () => {
 </script></body></html>
 )html";
 
-class ServicesE2E : public ::testing::Test {
+class ServicesE2E : public PageTestOf<TEST_PAGE> {
  protected:
-  std::optional<RecordedRequest> start(const std::string& action) {
-    shell.emplace(std::map<std::string, std::string>{
-        {"VELQ_DESKTOP_URL", "http://localhost:3000/services" + (action.empty() ? "" : "?do=" + action)}});
-    auto table = server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "table"; }, 30s);
+  std::optional<json> start_table(const std::string& action) {
+    start("http://localhost:3000/services" + (action.empty() ? "" : "?do=" + action));
+    auto table = wait_report("table");
     EXPECT_TRUE(table) << "the page never reported; the program said:\n" << shell->stderr_text();
     return table;
   }
-
-  HttpRecorder server{3000, TEST_PAGE};
-  std::optional<ShellProcess> shell;
 };
 
 TEST_F(ServicesE2E, ATableOfCallsFromThePage) {
-  auto table = start("");
+  auto table = start_table("");
   ASSERT_TRUE(table);
-  const json results = report_data(*table);
+  const json results = *table;
   const std::pair<const char*, json> expected[] = {
       {"platform", {{"ok", true}, {"value", "linux"}}},
       {"facts", {{"ok", true}, {"value", "linux"}}},
@@ -145,7 +132,7 @@ TEST_F(ServicesE2E, ATableOfCallsFromThePage) {
   for (const auto& [name, answer] : expected) EXPECT_EQ(results[name], answer) << name;
 
   // Where the window and the pointer are: X11 tells, Wayland tells no client.
-  const bool wayland = orvantis::testing::session_lane() == orvantis::testing::Lane::wayland;
+  const bool wayland = session_lane() == Lane::wayland;
   const std::pair<const char*, const char*> positions[] = {
       {"innerPosition", "window positions are not available on this display server"},
       {"outerPosition", "window positions are not available on this display server"},
@@ -170,26 +157,25 @@ TEST_F(ServicesE2E, ThePageCanMinimiseCloseAndZoomTheMainWindow) {
   for (const Case& c : {Case{"minimize", false}, Case{"close", false}, Case{"toggleMaximize", true}}) {
     SCOPED_TRACE(c.action);
     std::size_t before = server.requests().size();
-    ASSERT_TRUE(start(c.action));
-    auto did = server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "did"; }, 15s, before);
+    ASSERT_TRUE(start_table(c.action));
+    auto did = wait_report("did", before, 15s);
     ASSERT_TRUE(did);
-    EXPECT_EQ(report_data(*did), (json{{"ok", true}, {"value", nullptr}}));
+    EXPECT_EQ(*did, (json{{"ok", true}, {"value", nullptr}}));
     if (c.stays_visible) {
-      auto maximized = server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "maximized"; },
-                                       15s, before);
+      auto maximized = wait_report("maximized", before, 15s);
       ASSERT_TRUE(maximized);
-      EXPECT_EQ(report_data(*maximized), (json{{"ok", true}, {"value", true}}));
-      EXPECT_TRUE(orvantis::testing::window_visible());
+      EXPECT_EQ(*maximized, (json{{"ok", true}, {"value", true}}));
+      EXPECT_TRUE(window_visible());
     } else {
-      EXPECT_TRUE(eventually([] { return !orvantis::testing::window_visible(); }, 10s));
+      EXPECT_TRUE(eventually([] { return !window_visible(); }, 10s));
     }
     // The page and the program run on: closing only hid the window.
     std::size_t ticks = server.requests().size();
-    EXPECT_TRUE(
-        server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "tick"; }, 10s, ticks));
+    EXPECT_TRUE(wait_report("tick", ticks, 10s));
     EXPECT_TRUE(shell->running());
     shell.reset();
   }
 }
 
 }  // namespace
+}  // namespace orvantis::testing

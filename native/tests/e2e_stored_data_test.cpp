@@ -5,32 +5,23 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <thread>
 
-#include "support/http_recorder.hpp"
-#include "support/shell_process.hpp"
+#include "support/page_test.hpp"
 
+namespace orvantis::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using orvantis::testing::HttpRecorder;
-using orvantis::testing::RecordedRequest;
-using orvantis::testing::report_data;
-using orvantis::testing::report_kind;
-using orvantis::testing::ShellProcess;
 
 // On /store?<value>: stores the value as a cookie, in IndexedDB and (once the IndexedDB
 // transaction has completed) in local storage, then reports "stored". Anywhere else: reports
 // what it finds as "found".
-constexpr const char* STORAGE_PAGE = R"html(<!doctype html>
-<html><head><meta charset="utf-8"><title>storage</title></head><body><script>
-function report(kind, data) {
-  fetch('/report?kind=' + kind + '&data=' + encodeURIComponent(JSON.stringify(data)), {cache: 'no-store'});
-}
+constexpr char STORAGE_PAGE[] = R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>storage</title></head><body><script src="/report.js"></script>
+<script>
 function failed(what) { return e => report('failed', {what, error: String(e && e.target && e.target.error)}); }
 const open = indexedDB.open('kept', 1);
 open.onupgradeneeded = () => open.result.createObjectStore('items');
@@ -69,24 +60,13 @@ struct EndingCase {
   int status;  // the exit status the run ends with
 };
 
-class StoredDataE2E : public ::testing::TestWithParam<EndingCase> {
+class StoredDataE2E : public PageTestOf<STORAGE_PAGE>, public ::testing::WithParamInterface<EndingCase> {
  protected:
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
-  }
-
-  std::optional<RecordedRequest> wait_report(const std::string& kind, std::size_t from) {
+  // The report of `kind`, or of the page's failure to get there.
+  std::optional<RecordedRequest> wait_outcome(const std::string& kind, std::size_t from) {
     return server.wait_for(
         [&](const RecordedRequest& r) { return report_kind(r) == kind || report_kind(r) == "failed"; }, 30s, from);
   }
-
-  HttpRecorder server{3000, STORAGE_PAGE};
-  std::string home = [] {
-    char dir[] = "/tmp/velq-e2e-stored-XXXXXX";
-    if (::mkdtemp(dir) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-    return std::string(dir);
-  }();
 };
 
 TEST_P(StoredDataE2E, WhatThePageStoredIsReadBackByTheNextRun) {
@@ -94,16 +74,16 @@ TEST_P(StoredDataE2E, WhatThePageStoredIsReadBackByTheNextRun) {
   const std::string value = std::string(c.name) + std::to_string(::getpid());
   {
     ShellProcess first({{"VELQ_DESKTOP_URL", "http://localhost:3000/store?" + value}}, home);
-    auto stored = wait_report("stored", 0);
+    auto stored = wait_outcome("stored", 0);
     ASSERT_TRUE(stored) << "the page never stored its data; the program said:\n" << first.stderr_text();
     ASSERT_EQ(report_kind(*stored), "stored") << report_data(*stored);
     // The program is ended a second after the page stored its data, as a user would.
     std::this_thread::sleep_for(1s);
     switch (c.ending) {
       case Ending::quit_key: {
-        auto window = orvantis::testing::wait_for_visible_window(10s);
+        window = wait_for_visible_window(10s);
         ASSERT_TRUE(window);
-        ASSERT_TRUE(orvantis::testing::send_keys(*window, "ctrl+q"));
+        ASSERT_TRUE(send_keys(*window, "ctrl+q"));
         break;
       }
       case Ending::sigterm: ASSERT_TRUE(first.send_signal(SIGTERM)); break;
@@ -116,7 +96,7 @@ TEST_P(StoredDataE2E, WhatThePageStoredIsReadBackByTheNextRun) {
 
   std::size_t before = server.requests().size();
   ShellProcess second({{"VELQ_DESKTOP_URL", "http://localhost:3000/read"}}, home);
-  auto found = wait_report("found", before);
+  auto found = wait_outcome("found", before);
   ASSERT_TRUE(found) << "the page never read its data back; the program said:\n" << second.stderr_text();
   nlohmann::json data = report_data(*found);
   EXPECT_EQ(report_kind(*found), "found") << data;
@@ -134,3 +114,4 @@ INSTANTIATE_TEST_SUITE_P(Endings, StoredDataE2E,
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
+}  // namespace orvantis::testing

@@ -8,28 +8,19 @@
 #include <thread>
 
 #include "support/bus_service.hpp"
-#include "support/http_recorder.hpp"
-#include "support/shell_process.hpp"
+#include "support/page_test.hpp"
 
+namespace orvantis::testing {
 namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using orvantis::testing::BusService;
-using orvantis::testing::HttpRecorder;
-using orvantis::testing::query_value;
-using orvantis::testing::RecordedRequest;
-using orvantis::testing::report_data;
-using orvantis::testing::report_kind;
-using orvantis::testing::ShellProcess;
 
 // Makes a tray icon with a menu; a click on it hides it and then removes it.
-constexpr const char* TEST_PAGE = R"html(<!doctype html>
+constexpr char TEST_PAGE[] = R"html(<!doctype html>
 <html><head><meta charset="utf-8"><title>tray</title></head><body>
+<script src="/report.js"></script>
 <script>
-function report(kind, data) {
-  fetch('/report?kind=' + kind + '&data=' + encodeURIComponent(JSON.stringify(data)), {cache: 'no-store'});
-}
 addEventListener('load', async () => {
   const w = window.webshell;
   try {
@@ -50,24 +41,22 @@ addEventListener('load', async () => {
 </script></body></html>
 )html";
 
-class TrayE2E : public ::testing::Test {
+// The tests of `Page`, with the tests' own status area on the bus before the program starts.
+template <const char* Page>
+class WithStatusArea : public PageTestOf<Page> {
  protected:
-  std::optional<json> wait_report(const std::string& wanted) {
-    auto r = server.wait_for([&](const RecordedRequest& req) { return report_kind(req) == wanted; }, 30s);
-    if (!r) return std::nullopt;
-    return report_data(*r);
-  }
+  void SetUp() override { ASSERT_TRUE(status_area.ready()) << "the status area did not come up"; }
 
-  HttpRecorder server{3000, TEST_PAGE};
+  BusService status_area{"status_watcher.py"};
 };
 
+using TrayE2E = WithStatusArea<TEST_PAGE>;
+
 TEST_F(TrayE2E, ThePageShowsAnIconInTheStatusAreaHearsItsClickAndTakesItAway) {
-  BusService status_area("status_watcher.py");
-  ASSERT_TRUE(status_area.ready()) << "the status area did not come up";
-  ShellProcess shell(std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", "http://localhost:3000/tray"}});
+  start("http://localhost:3000/tray");
 
   auto made = wait_report("made");
-  ASSERT_TRUE(made) << shell.stderr_text();
+  ASSERT_TRUE(made) << shell->stderr_text();
   ASSERT_TRUE(made->is_array()) << made->dump();
   EXPECT_EQ((*made)[1], "orders");
 
@@ -102,16 +91,14 @@ TEST_F(TrayE2E, ThePageShowsAnIconInTheStatusAreaHearsItsClickAndTakesItAway) {
   ASSERT_TRUE(status);
   EXPECT_EQ((*status)["status"], "Passive");
   for (const json& line : status_area.log()) EXPECT_FALSE(line.contains("error")) << line.dump();
-  EXPECT_TRUE(shell.running());
+  EXPECT_TRUE(shell->running());
 }
 
 // Makes three tray icons, then goes to another address; the page there makes none.
-constexpr const char* LEAVING_PAGE = R"html(<!doctype html>
+constexpr char LEAVING_PAGE[] = R"html(<!doctype html>
 <html><head><meta charset="utf-8"><title>leaving</title></head><body>
+<script src="/report.js"></script>
 <script>
-function report(kind, data) {
-  return fetch('/report?kind=' + kind + '&data=' + encodeURIComponent(JSON.stringify(data)), {cache: 'no-store'});
-}
 addEventListener('load', async () => {
   if (location.search === '?away') return report('arrived', location.href);
   const made = [];
@@ -126,16 +113,15 @@ addEventListener('load', async () => {
 </script></body></html>
 )html";
 
-TEST(TrayNavigationE2E, TheIconsOfAPageLeaveTheStatusAreaWhenItNavigatesAway) {
-  HttpRecorder server{3000, LEAVING_PAGE};
-  BusService status_area("status_watcher.py");
-  ASSERT_TRUE(status_area.ready()) << "the status area did not come up";
-  ShellProcess shell(std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", "http://localhost:3000/trays"}});
+using TrayNavigationE2E = WithStatusArea<LEAVING_PAGE>;
 
-  auto made = server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "made"; }, 30s);
-  ASSERT_TRUE(made) << shell.stderr_text();
-  ASSERT_EQ(report_data(*made).size(), 3u) << report_data(*made).dump();
-  ASSERT_TRUE(server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "arrived"; }, 30s));
+TEST_F(TrayNavigationE2E, TheIconsOfAPageLeaveTheStatusAreaWhenItNavigatesAway) {
+  start("http://localhost:3000/trays");
+
+  auto made = wait_report("made");
+  ASSERT_TRUE(made) << shell->stderr_text();
+  ASSERT_EQ(made->size(), 3u) << made->dump();
+  ASSERT_TRUE(wait_report("arrived"));
 
   // Every icon the first page made registered, and every one has left since.
   std::set<std::string> registered;
@@ -153,7 +139,8 @@ TEST(TrayNavigationE2E, TheIconsOfAPageLeaveTheStatusAreaWhenItNavigatesAway) {
   }
   EXPECT_EQ(registered.size(), 3u) << json(status_area.log()).dump();
   EXPECT_EQ(gone, registered) << json(status_area.log()).dump();
-  EXPECT_TRUE(shell.running());
+  EXPECT_TRUE(shell->running());
 }
 
 }  // namespace
+}  // namespace orvantis::testing

@@ -11,13 +11,10 @@
 #include "support/picture.hpp"
 #include "support/shell_process.hpp"
 
+namespace orvantis::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using orvantis::testing::command_output;
-using orvantis::testing::Picture;
-using orvantis::testing::read_picture;
-using orvantis::testing::ShellProcess;
 
 // _NET_WM_ICON as numbers: width, height, then one ARGB number per pixel, rows from the top;
 // more icons may follow.
@@ -32,9 +29,9 @@ std::vector<unsigned long> net_wm_icon(const std::string& window) {
 
 TEST(WindowIconE2E, AnUninstalledRunShowsTheProductIcon) {
   ShellProcess shell(std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", "webshell://localhost/"}});
-  auto window = orvantis::testing::wait_for_visible_window(30s);
+  auto window = wait_for_visible_window(30s);
   ASSERT_TRUE(window) << shell.stderr_text();
-  std::optional<Picture> png = read_picture(VELQ_ICONS_DIR "/32x32.png", true);
+  std::optional<Picture> png = read_png(VELQ_ICONS_DIR "/32x32.png");
   ASSERT_TRUE(png);
   ASSERT_EQ(png->width, 32);
 
@@ -49,7 +46,7 @@ TEST(WindowIconE2E, AnUninstalledRunShowsTheProductIcon) {
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {
       const unsigned long argb = icon[static_cast<std::size_t>(2 + y * 32 + x)];
-      const orvantis::testing::Pixel want = png->at(x, y);
+      const Pixel want = png->at(x, y);
       const int a = static_cast<int>(argb >> 24 & 0xff);
       const bool same = a == want.a && (a != 255 || (static_cast<int>(argb >> 16 & 0xff) == want.r &&
                                                      static_cast<int>(argb >> 8 & 0xff) == want.g &&
@@ -60,3 +57,4 @@ TEST(WindowIconE2E, AnUninstalledRunShowsTheProductIcon) {
 }
 
 }  // namespace
+}  // namespace orvantis::testing

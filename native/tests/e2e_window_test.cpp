@@ -5,74 +5,48 @@
 #include <filesystem>
 #include <string>
 
-#include "support/http_recorder.hpp"
-#include "support/screenshot.hpp"
+#include "support/page_test.hpp"
+#include "support/picture.hpp"
 #include "support/session_lane.hpp"
-#include "support/shell_process.hpp"
 #include "window/main_window.hpp"
 
+namespace orvantis::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using orvantis::testing::Box;
-using orvantis::testing::eventually;
-using orvantis::testing::HttpRecorder;
-using orvantis::testing::query_value;
-using orvantis::testing::RecordedRequest;
-using orvantis::testing::report_kind;
-using orvantis::testing::Rgb;
-using orvantis::testing::ShellProcess;
+using nlohmann::json;
 
 // Reports its content size when loaded and resized, and pings every 200 ms.
-constexpr const char* TEST_PAGE = R"html(<!doctype html>
+constexpr char TEST_PAGE[] = R"html(<!doctype html>
 <html><head><meta charset="utf-8"><title>test page</title></head>
 <body style="margin:0;background:#dfe8f5;font:20px sans-serif">
 <h1 style="margin:96px 48px">Test page</h1>
+<script src="/report.js"></script>
 <script>
-function report(kind, extra) { fetch('/report?kind=' + kind + '&' + extra, {cache: 'no-store'}); }
-function size() { return 'w=' + innerWidth + '&h=' + innerHeight; }
-report('load', size() + '&href=' + encodeURIComponent(location.href));
-addEventListener('resize', () => report('resize', size()));
+report('load', {w: innerWidth, h: innerHeight, href: location.href});
+addEventListener('resize', () => report('resize', {w: innerWidth, h: innerHeight}));
 let n = 0;
-setInterval(() => report('tick', 'n=' + (++n)), 200);
+setInterval(() => report('tick', {n: ++n}), 200);
 </script>
 </body></html>
 )html";
 
-std::size_t count(const HttpRecorder& server, const std::string& kind) {
-  std::size_t n = 0;
-  for (const auto& r : server.requests())
-    if (report_kind(r) == kind) ++n;
-  return n;
-}
-
-class WindowE2E : public ::testing::Test {
+class WindowE2E : public PageTestOf<TEST_PAGE> {
  protected:
   // Starts the program on `url` and waits for the page to report that it loaded.
-  void start(const std::string& url = "http://localhost:3000/dashboard") {
-    shell.emplace(std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", url}});
-    loaded = server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "load"; }, 30s);
-    ASSERT_TRUE(loaded) << "the page never loaded; the program said:\n" << shell->stderr_text();
-    window = orvantis::testing::wait_for_visible_window(10s);
-    ASSERT_TRUE(window) << "no visible window titled Orvantis";
-  }
-
-  HttpRecorder server{3000, TEST_PAGE};
-  std::optional<ShellProcess> shell;
-  std::optional<RecordedRequest> loaded;
-  std::optional<std::string> window;
+  void start_loaded(const std::string& url = "http://localhost:3000/dashboard") { start_shown(url, "load"); }
 };
 
 TEST_F(WindowE2E, OpensTheOverrideAt1200x820WithTheShellsUserAgent) {
-  start();
+  start_loaded();
   auto page = server.wait_for([](const RecordedRequest& r) { return r.target == "/dashboard"; }, 1s);
   ASSERT_TRUE(page);
   EXPECT_EQ(page->user_agent,
             std::string(orvantis::USER_AGENT_BASE) + " " + std::string(orvantis::USER_AGENT_SUFFIX));
-  EXPECT_EQ(query_value(loaded->target, "href"), "http%3A%2F%2Flocalhost%3A3000%2Fdashboard");
-  EXPECT_EQ(query_value(loaded->target, "w"), "1200");
-  EXPECT_EQ(query_value(loaded->target, "h"), "820");
-  auto geometry = orvantis::testing::window_geometry(*window);
+  EXPECT_EQ((*loaded)["href"], "http://localhost:3000/dashboard");
+  EXPECT_EQ((*loaded)["w"], 1200);
+  EXPECT_EQ((*loaded)["h"], 820);
+  auto geometry = window_geometry(*window);
   ASSERT_TRUE(geometry);
   EXPECT_EQ(geometry->width, 1200);
   EXPECT_EQ(geometry->height, 820);
@@ -82,17 +56,17 @@ TEST_F(WindowE2E, OpensTheOverrideAt1200x820WithTheShellsUserAgent) {
 // background fills exactly 1200 x 820 pixels, and the title strip (the window controls and
 // the menu button) is drawn over its top-left corner and nowhere else along the top.
 TEST_F(WindowE2E, IsDrawnAt1200x820WithTheTitleStripOverThePage) {
-  start();
-  const Rgb page{0xdf, 0xe8, 0xf5};
-  const std::string path =
-      std::string(VELQ_SCREENSHOT_DIR) + "/window-" +
-      (orvantis::testing::session_lane() == orvantis::testing::Lane::wayland ? "wayland" : "x11") + ".png";
-  std::optional<orvantis::testing::Image> shot;
+  start_loaded();
+  const Pixel page{0xdf, 0xe8, 0xf5};
+  const std::string name =
+      std::string("window-") + (session_lane() == Lane::wayland ? "wayland" : "x11") + ".png";
+  const std::string path = std::string(VELQ_SCREENSHOT_DIR) + "/" + name;
+  std::optional<Picture> shot;
   std::optional<Box> area;
   // The page paints a moment after it reports its load.
   EXPECT_TRUE(eventually(
       [&] {
-        shot = orvantis::testing::screenshot(path);
+        shot = screenshot(name);
         area = shot ? bounds_of(*shot, page) : std::nullopt;
         return area && area->width == 1200 && area->height == 820;
       },
@@ -108,93 +82,78 @@ TEST_F(WindowE2E, IsDrawnAt1200x820WithTheTitleStripOverThePage) {
     return n;
   };
   // The controls' symbols are dark strokes on the strip, 6 px in from the corner.
-  const int dark = count_in(6, 6, 200, 48, [](Rgb c) { return c.r < 110 && c.g < 110 && c.b < 110; });
+  const int dark = count_in(6, 6, 200, 48, [](Pixel c) { return c.r < 110 && c.g < 110 && c.b < 110; });
   EXPECT_GE(dark, 60) << "no title strip in the top-left corner of " << path;
-  const int not_page = count_in(320, 0, area->width, 48, [&](Rgb c) { return !(c == page); });
+  const int not_page = count_in(320, 0, area->width, 48, [&](Pixel c) { return !(c == page); });
   EXPECT_EQ(not_page, 0) << "the top edge beyond the strip is not the page's in " << path;
 }
 
 TEST_F(WindowE2E, SurroundingSpacesOfTheOverrideAreDropped) {
-  start("  http://localhost:3000/dashboard?spaced=1 ");
-  EXPECT_EQ(query_value(loaded->target, "href"), "http%3A%2F%2Flocalhost%3A3000%2Fdashboard%3Fspaced%3D1");
+  start_loaded("  http://localhost:3000/dashboard?spaced=1 ");
+  EXPECT_EQ((*loaded)["href"], "http://localhost:3000/dashboard?spaced=1");
 }
 
 TEST_F(WindowE2E, CannotBeMadeSmallerThan820x600) {
-  start();
-  auto resized_to = [&](const std::string& w, const std::string& h) {
+  start_loaded();
+  auto resized_to = [&](int w, int h) {
     return server.wait_for(
         [&](const RecordedRequest& r) {
-          return report_kind(r) == "resize" && query_value(r.target, "w") == w &&
-                 query_value(r.target, "h") == h;
+          return report_kind(r) == "resize" && report_data(r) == json{{"w", w}, {"h", h}};
         },
         10s);
   };
   // A size above the minimum is taken as asked, so the window does follow resize requests.
-  ASSERT_TRUE(orvantis::testing::resize_window(*window, 1000, 700));
-  ASSERT_TRUE(resized_to("1000", "700"));
-  ASSERT_TRUE(orvantis::testing::resize_window(*window, 400, 300));
-  ASSERT_TRUE(resized_to("820", "600")) << "the content area did not stop at 820 x 600";
-  auto geometry = orvantis::testing::window_geometry(*window);
+  ASSERT_TRUE(resize_window(*window, 1000, 700));
+  ASSERT_TRUE(resized_to(1000, 700));
+  ASSERT_TRUE(resize_window(*window, 400, 300));
+  ASSERT_TRUE(resized_to(820, 600)) << "the content area did not stop at 820 x 600";
+  auto geometry = window_geometry(*window);
   ASSERT_TRUE(geometry);
   EXPECT_EQ(geometry->width, 820);
   EXPECT_EQ(geometry->height, 600);
-  for (const auto& r : server.requests()) {
-    if (report_kind(r) != "resize") continue;
-    EXPECT_GE(std::stoi(query_value(r.target, "w")), 820) << r.target;
-    EXPECT_GE(std::stoi(query_value(r.target, "h")), 600) << r.target;
+  for (const json& size : reports("resize")) {
+    EXPECT_GE(size["w"], 820) << size;
+    EXPECT_GE(size["h"], 600) << size;
   }
 }
 
 TEST_F(WindowE2E, CtrlWHidesTheWindowAndThePageKeepsRunning) {
-  start();
-  ASSERT_TRUE(orvantis::testing::send_keys(*window, "ctrl+w"));
-  ASSERT_TRUE(eventually([] { return !orvantis::testing::window_visible(); }, 10s))
-      << "the window is still shown";
-  std::size_t ticks = count(server, "tick");
-  EXPECT_TRUE(eventually([&] { return count(server, "tick") >= ticks + 3; }, 10s))
-      << "the hidden page stopped";
+  start_loaded();
+  ASSERT_TRUE(send_keys(*window, "ctrl+w"));
+  ASSERT_TRUE(eventually([] { return !window_visible(); }, 10s)) << "the window is still shown";
+  std::size_t ticks = count("tick");
+  EXPECT_TRUE(eventually([&] { return count("tick") >= ticks + 3; }, 10s)) << "the hidden page stopped";
   EXPECT_TRUE(shell->running());
 }
 
 TEST_F(WindowE2E, CtrlMAndCtrlHMinimise) {
-  start();
+  start_loaded();
   for (const char* keys : {"ctrl+m", "ctrl+h"}) {
-    ASSERT_TRUE(orvantis::testing::send_keys(*window, keys));
-    EXPECT_TRUE(eventually([] { return !orvantis::testing::window_visible(); }, 10s)) << keys;
+    ASSERT_TRUE(send_keys(*window, keys));
+    EXPECT_TRUE(eventually([] { return !window_visible(); }, 10s)) << keys;
     EXPECT_TRUE(shell->running());
     // Bring it back the way a task bar would, for the next key.
-    ASSERT_TRUE(eventually([&] { return orvantis::testing::activate_window(*window); }, 5s));
-    ASSERT_TRUE(orvantis::testing::wait_for_visible_window(10s)) << keys;
+    ASSERT_TRUE(eventually([&] { return activate_window(*window); }, 5s));
+    ASSERT_TRUE(wait_for_visible_window(10s)) << keys;
   }
 }
 
 TEST_F(WindowE2E, CtrlQEndsTheProcessWithStatusZero) {
-  start();
-  ASSERT_TRUE(orvantis::testing::send_keys(*window, "ctrl+q"));
+  start_loaded();
+  ASSERT_TRUE(send_keys(*window, "ctrl+q"));
   EXPECT_EQ(shell->wait_exit(15s), 0) << shell->stderr_text();
 }
 
 TEST_F(WindowE2E, ASignedInUserIsStillSignedInAfterARestart) {
-  char home_template[] = "/tmp/velq-e2e-home-XXXXXX";
-  ASSERT_NE(::mkdtemp(home_template), nullptr);
-  std::string home = home_template;
-  {
-    ShellProcess first(
-        std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", "http://localhost:3000/sign-in"}}, home);
-    ASSERT_TRUE(server.wait_for([](const RecordedRequest& r) { return report_kind(r) == "load"; }, 30s));
-    auto shown = orvantis::testing::wait_for_visible_window(10s);
-    ASSERT_TRUE(shown);
-    ASSERT_TRUE(orvantis::testing::send_keys(*shown, "ctrl+q"));
-    ASSERT_EQ(first.wait_exit(15s), 0);
-  }
+  start_loaded("http://localhost:3000/sign-in");
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(send_keys(*window, "ctrl+q"));
+  ASSERT_EQ(shell->wait_exit(15s), 0);
   std::size_t before = server.requests().size();
-  ShellProcess second(
-      std::map<std::string, std::string>{{"VELQ_DESKTOP_URL", "http://localhost:3000/dashboard"}}, home);
+  start("http://localhost:3000/dashboard");  // on the same home
   auto page = server.wait_for([](const RecordedRequest& r) { return r.target == "/dashboard"; }, 30s, before);
   ASSERT_TRUE(page);
   EXPECT_EQ(page->cookie, "session=kept");
-  std::error_code ignored;
-  std::filesystem::remove_all(home, ignored);
 }
 
 TEST(StartupE2E, WithoutADisplayTheBuildFails) {
@@ -207,3 +166,4 @@ TEST(StartupE2E, WithoutADisplayTheBuildFails) {
 }
 
 }  // namespace
+}  // namespace orvantis::testing

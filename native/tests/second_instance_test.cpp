@@ -8,6 +8,7 @@
 #include "core/run.hpp"
 #include "core/second_instance.hpp"
 #include "support/headless_app.hpp"
+#include "support/headless_run.hpp"
 
 namespace {
 
@@ -43,28 +44,9 @@ TEST(SecondInstance, TheProgramClaimsItsIdentifier) {
   EXPECT_EQ(app.backend->claimed_for, "com.velq.desktop");
 }
 
+using SecondCopy = orvantis::testing::HeadlessRun;
+
 HeadlessBackend* running_backend = nullptr;
-
-// The program as run() builds it, on a headless backend armed by `arm`.
-orvantis::StartupSteps headless(std::function<void(HeadlessBackend&)> arm) {
-  orvantis::StartupSteps steps;
-  steps.backend = [arm] {
-    auto backend = std::make_unique<HeadlessBackend>();
-    arm(*backend);
-    running_backend = backend.get();
-    return std::unique_ptr<webshell::Backend>(std::move(backend));
-  };
-  return steps;
-}
-
-class SecondCopy : public ::testing::Test {
- protected:
-  void SetUp() override {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    setenv("VELQ_DESKTOP_URL", "http://127.0.0.1:3000/dashboard", 1);
-  }
-  void TearDown() override { unsetenv("VELQ_DESKTOP_URL"); }
-};
 
 TEST_F(SecondCopy, EndsWithStatusZeroBeforeTheSetupStep) {
   auto steps = headless([](HeadlessBackend& b) { b.claim = webshell::InstanceClaim::handed_over; });
@@ -77,7 +59,7 @@ TEST_F(SecondCopy, EndsWithStatusZeroBeforeTheSetupStep) {
 
 TEST_F(SecondCopy, WithoutALinkBringsTheWindowBackAndWithOneOnlyFocuses) {
   // The window is closed (hidden); one copy without a link, one with, then the record.
-  auto steps = headless([](HeadlessBackend&) {});
+  auto steps = headless([](HeadlessBackend& b) { running_backend = &b; });
   steps.setup = [](const webshell::AppHandle& app, const webshell::Url& start_url) {
     webshell::Status s = orvantis::setup_app(app, start_url);
     (void)app.get_window("main")->hide();

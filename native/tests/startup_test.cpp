@@ -10,35 +10,14 @@
 #include <thread>
 
 #include "core/run.hpp"
+#include "support/headless_run.hpp"
 #include "webshell/testing/headless_backend.hpp"
 
 namespace {
 
 using webshell::testing::HeadlessBackend;
 
-class Startup : public ::testing::Test {
- protected:
-  void SetUp() override {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    setenv("VELQ_DESKTOP_URL", "http://127.0.0.1:3000/dashboard", 1);
-  }
-  void TearDown() override { unsetenv("VELQ_DESKTOP_URL"); }
-
-  // Steps with the headless backend in place of the display, `arm` preparing it.
-  template <class Arm>
-  static orvantis::StartupSteps headless(Arm arm) {
-    orvantis::StartupSteps steps;
-    steps.backend = [arm] {
-      auto backend = std::make_unique<HeadlessBackend>();
-      arm(*backend);
-      return std::unique_ptr<webshell::Backend>(std::move(backend));
-    };
-    return steps;
-  }
-  static orvantis::StartupSteps headless() {
-    return headless([](HeadlessBackend&) {});
-  }
-};
+using Startup = orvantis::testing::HeadlessRun;
 
 webshell::AppContext broken_configuration(webshell::Assets, orvantis::RunKind) {
   throw std::runtime_error("the record is broken");

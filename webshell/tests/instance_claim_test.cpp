@@ -86,6 +86,16 @@ class InstanceClaimTest : public ::testing::Test {
     return webshell::detail::read_to_end(fd.get(), 64, deadline).value_or("no answer");
   }
 
+  // A socket bound where the running copy's goes (its folder made here) by something that is
+  // no running copy; nothing listens on it unless the test has it listen.
+  UniqueFd socket_in_the_way() {
+    EXPECT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address = address_of(folder + "/instance.sock");
+    EXPECT_EQ(::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return fd;
+  }
+
   webshell::detail::InstanceTimeouts timeouts{1s, 1s, 300ms};
   std::string root;
   std::string folder;
@@ -113,12 +123,7 @@ TEST_F(InstanceClaimTest, TheFirstCopyListensAndALaterOneHandsOverItsLaunch) {
 
 TEST_F(InstanceClaimTest, ASocketLeftByACopyThatEndedIsReplaced) {
   // A killed copy leaves its socket behind, with nobody listening on it.
-  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-  {
-    UniqueFd dead(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_un address = address_of(folder + "/instance.sock");
-    ASSERT_EQ(::bind(dead.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  }
+  socket_in_the_way();
   ASSERT_TRUE(std::filesystem::exists(folder + "/instance.sock"));
   Inbox running;
   ClaimOutcome next = claim(FIRST, running);
@@ -183,10 +188,7 @@ TEST_F(InstanceClaimTest, MalformedSlowAndOversizedPeersAreRefusedAndTheListener
 
 TEST_F(InstanceClaimTest, ARunningCopyThatNeverAnswersLeavesTheNewOneAloneInTime) {
   // Something listens on the socket and never reads.
-  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-  UniqueFd mute(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_un address = address_of(folder + "/instance.sock");
-  ASSERT_EQ(::bind(mute.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  UniqueFd mute = socket_in_the_way();
   ASSERT_EQ(::listen(mute.get(), 1), 0);
 
   Inbox unused;

@@ -48,6 +48,13 @@ std::size_t send_endless(int connection) {
   return sent;
 }
 
+// What every test page loads as /report.js: the one way it tells the test what it found.
+constexpr const char* REPORT_SCRIPT = R"js(function report(kind, data) {
+  return fetch('/report?kind=' + kind + '&data=' + encodeURIComponent(JSON.stringify(data ?? null)),
+               {cache: 'no-store'});
+}
+)js";
+
 std::string header_value(const std::string& head, const char* name) {
   std::size_t line = head.find("\r\n");
   while (line != std::string::npos && line + 2 < head.size()) {
@@ -68,44 +75,40 @@ std::string header_value(const std::string& head, const char* name) {
 }  // namespace
 
 HttpRecorder::HttpRecorder(std::uint16_t port, std::string page) : page_(std::move(page)) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  listener_.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   int on = 1;
-  ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  ::setsockopt(listener_.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(port);
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(listener_, 16) != 0) {
-    std::string why = std::strerror(errno);
-    ::close(listener_);
-    throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + why);
-  }
+  if (::bind(listener_.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listener_.get(), 16) != 0)
+    throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
+                             std::strerror(errno));
   socklen_t len = sizeof addr;
-  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&addr), &len);
   port_ = ntohs(addr.sin_port);
-  if (::pipe2(stop_pipe_, O_CLOEXEC) != 0) throw std::runtime_error("cannot create a pipe");
+  int stop_pipe[2];
+  if (::pipe2(stop_pipe, O_CLOEXEC) != 0) throw std::runtime_error("cannot create a pipe");
+  stop_reader_.reset(stop_pipe[0]);
+  stop_writer_.reset(stop_pipe[1]);
   thread_ = std::thread([this] { serve(); });
 }
 
 HttpRecorder::~HttpRecorder() {
-  (void)!::write(stop_pipe_[1], "x", 1);
+  (void)!::write(stop_writer_.get(), "x", 1);
   thread_.join();
-  ::close(listener_);
-  ::close(stop_pipe_[0]);
-  ::close(stop_pipe_[1]);
 }
 
 void HttpRecorder::serve() {
   while (true) {
-    pollfd fds[2] = {{listener_, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
+    pollfd fds[2] = {{listener_.get(), POLLIN, 0}, {stop_reader_.get(), POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
     if (fds[1].revents != 0) return;
     if ((fds[0].revents & POLLIN) == 0) continue;
-    int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection < 0) continue;
-    answer(connection);
-    ::close(connection);
+    webshell::UniqueFd connection(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (connection) answer(connection.get());
   }
 }
 
@@ -127,6 +130,15 @@ void HttpRecorder::answer(int connection) {
   request.target = head.substr(sp1 + 1, sp2 - sp1 - 1);
   request.user_agent = header_value(head, "User-Agent");
   request.cookie = header_value(head, "Cookie");
+
+  if (request.target == "/report.js") {
+    const std::string script = REPORT_SCRIPT;
+    send_all(connection,
+             "HTTP/1.1 200 OK\r\nContent-Type: text/javascript\r\nCache-Control: no-store\r\n"
+             "Connection: close\r\nContent-Length: " +
+                 std::to_string(script.size()) + "\r\n\r\n" + script);
+    return;
+  }
 
   if (request.target == "/endless" || request.target.starts_with("/pictures/")) {
     {

@@ -1,10 +1,10 @@
 #pragma once
 
 // A small HTTP server on 127.0.0.1 for end-to-end tests: it answers every GET with one test
-// page (and /report with an empty 204; /sign-in also sets the cookie "session=kept";
-// /attachment/<name> is a file to save as <name>, attachment_body(name); /pictures/<name> is a
-// 2x1 PNG; /endless is a body without a length that goes on while it is read) and records each
-// request it reads.
+// page (and /report with an empty 204; /report.js is the pages' report(); /sign-in also sets
+// the cookie "session=kept"; /attachment/<name> is a file to save as <name>,
+// attachment_body(name); /pictures/<name> is a 2x1 PNG; /endless is a body without a length that
+// goes on while it is read) and records each request it reads but /report.js.
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "webshell/unique_fd.hpp"
 
 namespace orvantis::testing {
 
@@ -52,8 +54,9 @@ class HttpRecorder {
   void answer(int connection);
 
   std::string page_;
-  int listener_ = -1;
-  int stop_pipe_[2] = {-1, -1};
+  webshell::UniqueFd listener_;
+  webshell::UniqueFd stop_reader_;
+  webshell::UniqueFd stop_writer_;
   std::uint16_t port_ = 0;
   mutable std::mutex mutex_;
   mutable std::condition_variable arrived_;
@@ -68,7 +71,9 @@ std::string attachment_body(const std::string& name);
 // The value of `name` in the query of a request target, or empty.
 std::string query_value(const std::string& target, const std::string& name);
 
-// Test pages report what they find as GET /report?kind=<kind>&data=<JSON, percent-encoded>.
+// Test pages report what they find as GET /report?kind=<kind>&data=<JSON, percent-encoded>,
+// through the one report(kind, data) they all load with <script src="/report.js"></script>
+// (data left out is null).
 // The kind of such a request, or empty for any other request.
 std::string report_kind(const RecordedRequest& r);
 // Its data.

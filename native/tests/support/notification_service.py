@@ -8,13 +8,8 @@ by a call reports it closed. "ready" is the first line, once the name is owned.
 
 Usage: notification_service.py <log file>
 """
-import json
-import sys
-
-import gi
-
-gi.require_version("Gio", "2.0")
-from gi.repository import Gio, GLib  # noqa: E402
+from bus_stand_in import serve, write
+from gi.repository import Gio, GLib
 
 NAME = "org.freedesktop.Notifications"
 PATH = "/org/freedesktop/Notifications"
@@ -37,12 +32,7 @@ XML = """
   </interface>
 </node>"""
 
-log = open(sys.argv[1], "a", buffering=1)
 next_id = [41]
-
-
-def write(record):
-    log.write(json.dumps(record) + "\n")
 
 
 def emit(bus, signal, signature, values):
@@ -74,11 +64,9 @@ def on_call(bus, sender, path, interface, method, params, invocation):
         invocation.return_value(GLib.Variant("(ssss)", ("tests", "velq", "1", "1.2")))
 
 
-def on_bus(bus, name):
+def on_bus(bus):
     info = Gio.DBusNodeInfo.new_for_xml(XML)
     bus.register_object(PATH, info.interfaces[0], on_call, None, None)
 
 
-Gio.bus_own_name(Gio.BusType.SESSION, NAME, Gio.BusNameOwnerFlags.NONE, on_bus,
-                 lambda bus, name: write({"ready": True}), lambda bus, name: sys.exit(1))
-GLib.MainLoop().run()
+serve(NAME, on_bus)

@@ -1,13 +1,18 @@
 #include "support/page_test.hpp"
 
+#include <stdlib.h>
+
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 
 namespace orvantis::testing {
 namespace {
 
 std::string new_home() {
   char dir[] = "/tmp/velq-page-XXXXXX";
-  return std::string(::mkdtemp(dir));
+  if (::mkdtemp(dir) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+  return std::string(dir);
 }
 
 }  // namespace
@@ -16,12 +21,25 @@ PageTest::PageTest(std::string page) : home(new_home()), server(3000, std::move(
 
 PageTest::~PageTest() {
   shell.reset();
-  std::filesystem::remove_all(home);
+  std::error_code ignored;
+  std::filesystem::remove_all(home, ignored);
 }
 
-void PageTest::start(const std::string& url, std::map<std::string, std::string> env) {
+void PageTest::start(const std::string& url, std::map<std::string, std::string> env,
+                     const std::vector<std::string>& args) {
   env["VELQ_DESKTOP_URL"] = url;
-  shell.emplace(env, home);
+  shell.emplace(env, home, args);
+}
+
+void PageTest::start_shown(const std::string& url, const std::string& kind,
+                           std::map<std::string, std::string> env, const std::vector<std::string>& args) {
+  const std::size_t from = server.requests().size();
+  start(url, std::move(env), args);
+  loaded = wait_report(kind, from);
+  ASSERT_TRUE(loaded) << "the page never reported \"" << kind << "\"; the program said:\n"
+                      << shell->stderr_text();
+  window = wait_for_visible_window(std::chrono::seconds(10));
+  ASSERT_TRUE(window) << "no visible window titled Orvantis";
 }
 
 std::optional<nlohmann::json> PageTest::wait_report(const std::string& kind, std::size_t from,
@@ -39,10 +57,33 @@ std::vector<nlohmann::json> PageTest::reports(const std::string& kind) const {
   return out;
 }
 
+bool PageTest::requested(const std::string& target) const {
+  for (const auto& r : server.requests())
+    if (r.target == target) return true;
+  return false;
+}
+
 std::string PageTest::seen() const {
   std::string out = "requests:";
   for (const auto& r : server.requests()) out += " " + r.target.substr(0, 120);
   return out;
+}
+
+std::string PageTest::record_opening(const std::vector<std::string>& types) {
+  const std::string opened = home + "/opened.txt";
+  std::filesystem::create_directories(home + "/data/applications");
+  std::filesystem::create_directories(home + "/config");
+  std::ofstream entry(home + "/data/applications/recorder.desktop");
+  entry << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=sh -c 'echo \"$1\" >> " << opened
+        << "' sh %u\nMimeType=";
+  std::ofstream defaults(home + "/config/mimeapps.list");
+  defaults << "[Default Applications]\n";
+  for (const std::string& type : types) {
+    entry << type << ";";
+    defaults << type << "=recorder.desktop\n";
+  }
+  entry << "\n";
+  return opened;
 }
 
 }  // namespace orvantis::testing

@@ -22,8 +22,13 @@ class PageTest : public ::testing::Test {
   explicit PageTest(std::string page);
   ~PageTest() override;
 
-  // Starts the program on `url`, with `env` set too.
-  void start(const std::string& url, std::map<std::string, std::string> env = {});
+  // Starts the program on `url`, with `env` set too and `args` after its path.
+  void start(const std::string& url, std::map<std::string, std::string> env = {},
+             const std::vector<std::string>& args = {});
+  // Starts it as start() does, then waits for the page's first `kind` report from then on
+  // (kept in `loaded`) and for the window to show (kept in `window`).
+  void start_shown(const std::string& url, const std::string& kind,
+                   std::map<std::string, std::string> env = {}, const std::vector<std::string>& args = {});
 
   // The data of the first report of `kind`, from the `from`th request on, waiting at most
   // `timeout` for it.
@@ -31,12 +36,27 @@ class PageTest : public ::testing::Test {
                                             std::chrono::milliseconds timeout = std::chrono::seconds(30));
   // The data of every report of `kind` so far.
   std::vector<nlohmann::json> reports(const std::string& kind) const;
+  std::size_t count(const std::string& kind) const { return reports(kind).size(); }
+  // Whether the page's server was asked for `target` (path and query) so far.
+  bool requested(const std::string& target) const;
   // What the page asked for so far, to tell where it stopped.
   std::string seen() const;
+  // Makes a handler of the home's own the default for the MIME types `types`: it writes
+  // each address it is asked to open as a line of the file whose path is returned.
+  std::string record_opening(const std::vector<std::string>& types);
 
   std::string home;
   HttpRecorder server;
   std::optional<ShellProcess> shell;
+  std::optional<nlohmann::json> loaded;
+  std::optional<std::string> window;
+};
+
+// The fixture of the tests of one page, `Page`.
+template <const char* Page>
+class PageTestOf : public PageTest {
+ protected:
+  PageTestOf() : PageTest(Page) {}
 };
 
 }  // namespace orvantis::testing

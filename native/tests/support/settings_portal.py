@@ -12,13 +12,10 @@ switches. "ready" is the first line of the log, once the name is owned.
 Usage: settings_portal.py <log file> <color-scheme> <version>
 A color-scheme that is not a number is answered as that text, as a faulty portal might.
 """
-import json
 import sys
 
-import gi
-
-gi.require_version("Gio", "2.0")
-from gi.repository import Gio, GLib  # noqa: E402
+from bus_stand_in import serve, write
+from gi.repository import Gio, GLib
 
 NAME = "org.freedesktop.portal.Desktop"
 PATH = "/org/freedesktop/portal/desktop"
@@ -47,13 +44,8 @@ XML = """
   </interface>
 </node>"""
 
-log = open(sys.argv[1], "a", buffering=1)
 scheme = [int(sys.argv[2]) if sys.argv[2].isdigit() else sys.argv[2]]
 version = int(sys.argv[3])
-
-
-def write(record):
-    log.write(json.dumps(record) + "\n")
 
 
 def value():
@@ -86,12 +78,10 @@ def on_get_property(bus, sender, path, interface, name):
     return GLib.Variant("u", version)
 
 
-def on_bus(bus, name):
+def on_bus(bus):
     info = Gio.DBusNodeInfo.new_for_xml(XML % (READ_ONE if version >= 2 else ""))
     bus.register_object(PATH, info.interfaces[0], on_call, on_get_property, None)
     bus.register_object(PATH, info.interfaces[1], on_call, None, None)
 
 
-Gio.bus_own_name(Gio.BusType.SESSION, NAME, Gio.BusNameOwnerFlags.NONE, on_bus,
-                 lambda bus, name: write({"ready": True}), lambda bus, name: sys.exit(1))
-GLib.MainLoop().run()
+serve(NAME, on_bus)

@@ -56,7 +56,7 @@ struct Geometry {
 std::optional<std::string> wait_for_visible_window(std::chrono::milliseconds timeout);
 // Whether the window titled "Orvantis" is on the screen now.
 bool window_visible();
-// X11 only (Wayland does not tell where or how large a window is; see screenshot.hpp).
+// X11 only (Wayland does not tell where or how large a window is; see picture.hpp).
 std::optional<Geometry> window_geometry(const std::string& window);
 // Gives `window` the keyboard focus and types `keys` (xdotool notation, such as "ctrl+w").
 // X11 only: the Wayland test display has no input seat.

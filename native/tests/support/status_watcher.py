@@ -7,13 +7,8 @@ name is owned; anything that goes wrong is an "error" line.
 
 Usage: status_watcher.py <log file>
 """
-import json
-import sys
-
-import gi
-
-gi.require_version("Gio", "2.0")
-from gi.repository import Gio, GLib  # noqa: E402
+from bus_stand_in import serve, write
+from gi.repository import Gio, GLib
 
 WATCHER = "org.kde.StatusNotifierWatcher"
 ITEM = "org.kde.StatusNotifierItem"
@@ -28,12 +23,7 @@ XML = """
   </interface>
 </node>"""
 
-log = open(sys.argv[1], "a", buffering=1)
 items = {}
-
-
-def write(record):
-    log.write(json.dumps(record) + "\n")
 
 
 def read_item(bus, service):
@@ -98,12 +88,10 @@ def on_get_property(bus, sender, path, interface, name):
     return GLib.Variant("i", 0)
 
 
-def on_bus(bus, name):
+def on_bus(bus):
     info = Gio.DBusNodeInfo.new_for_xml(XML)
     bus.register_object("/StatusNotifierWatcher", info.interfaces[0], on_call, on_get_property, None)
     bus.signal_subscribe(None, ITEM, "NewStatus", "/StatusNotifierItem", None, Gio.DBusSignalFlags.NONE, on_status)
 
 
-Gio.bus_own_name(Gio.BusType.SESSION, WATCHER, Gio.BusNameOwnerFlags.NONE, on_bus,
-                 lambda bus, name: write({"ready": True}), lambda bus, name: sys.exit(1))
-GLib.MainLoop().run()
+serve(WATCHER, on_bus)
