@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "webshell/unique_fd.hpp"
+#include "webshell/base/unique_fd.hpp"
 
 namespace orvantis::testing {
 
