@@ -18,18 +18,17 @@ enum Response { RELOAD = 1, QUIT, WAIT };
 
 PageRecovery::PageRecovery(GtkWindow* window, WebKitWebView* view, std::string start_url)
     : window_(window),
-      view_(WEBKIT_WEB_VIEW(g_object_ref(view))),
+      view_(ref_of(view)),
       start_url_(std::move(start_url)),
       crashes_(CRASH_LIMIT, CRASH_PERIOD) {
-  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_terminated), this);
-  g_signal_connect(view_, "notify::is-web-process-responsive", G_CALLBACK(on_responsive_changed), this);
+  g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(on_terminated), this);
+  g_signal_connect(view_.get(), "notify::is-web-process-responsive", G_CALLBACK(on_responsive_changed), this);
 }
 
 PageRecovery::~PageRecovery() {
   stop_hang_timer();
   close_dialog();
-  g_signal_handlers_disconnect_by_data(view_, this);
-  g_object_unref(view_);
+  g_signal_handlers_disconnect_by_data(view_.get(), this);
 }
 
 void PageRecovery::on_terminated(WebKitWebView* /*view*/, WebKitWebProcessTerminationReason reason,
@@ -47,7 +46,7 @@ void PageRecovery::on_terminated(WebKitWebView* /*view*/, WebKitWebProcessTermin
 
 void PageRecovery::on_responsive_changed(GObject* /*view*/, GParamSpec* /*pspec*/, gpointer data) {
   auto* self = static_cast<PageRecovery*>(data);
-  if (webkit_web_view_get_is_web_process_responsive(self->view_)) {
+  if (webkit_web_view_get_is_web_process_responsive(self->view_.get())) {
     self->stop_hang_timer();
     if (self->asking_ == Question::not_responding) self->close_dialog();
   } else if (self->asking_ == Question::none) {
@@ -62,7 +61,7 @@ void PageRecovery::wait_for_hung_page(unsigned seconds) {
       +[](gpointer data) -> gboolean {
         auto* self = static_cast<PageRecovery*>(data);
         self->hang_timer_ = 0;
-        if (!webkit_web_view_get_is_web_process_responsive(self->view_) && self->asking_ == Question::none)
+        if (!webkit_web_view_get_is_web_process_responsive(self->view_.get()) && self->asking_ == Question::none)
           self->ask(Question::not_responding);
         return G_SOURCE_REMOVE;
       },
@@ -75,14 +74,14 @@ void PageRecovery::stop_hang_timer() {
 }
 
 void PageRecovery::reload() {
-  const char* uri = webkit_web_view_get_uri(view_);
+  const char* uri = webkit_web_view_get_uri(view_.get());
   // A fresh GET of the address, never a repeated form submission.
-  webkit_web_view_load_uri(view_, uri != nullptr && uri[0] != '\0' ? uri : start_url_.c_str());
+  webkit_web_view_load_uri(view_.get(), uri != nullptr && uri[0] != '\0' ? uri : start_url_.c_str());
 }
 
 void PageRecovery::reload_hung_page() {
   // A hung process never gets to a new load: it has to go first.
-  webkit_web_view_terminate_web_process(view_);
+  webkit_web_view_terminate_web_process(view_.get());
   reload();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "crash_reload_policy.hpp"
+#include "glib_ownership.hpp"
 
 namespace webshell::gtk {
 
@@ -37,7 +38,7 @@ class PageRecovery {
   void stop_hang_timer();
 
   GtkWindow* window_;
-  WebKitWebView* view_;  // a reference of our own
+  ObjectRef<WebKitWebView> view_;
   std::string start_url_;
   detail::CrashReloadPolicy crashes_;
   Question asking_ = Question::none;
