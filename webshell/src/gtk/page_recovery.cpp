@@ -14,6 +14,27 @@ constexpr unsigned WAIT_AGAIN_SECONDS = 15;
 
 enum Response { RELOAD = 1, QUIT, WAIT };
 
+// What the dialog asks, and its two answers; the second is the default, what a stray Enter does.
+struct Wording {
+  const char* title;
+  GtkMessageType kind;
+  const char* text;
+  const char* first_label;
+  Response first;
+  const char* second_label;
+  Response second;
+};
+
+constexpr Wording STOPPED{"The page stopped", GTK_MESSAGE_ERROR,
+                          "The page in this window stopped working three times within a minute, so it was not "
+                          "reloaded again by itself.",
+                          "_Quit", QUIT, "_Reload", RELOAD};
+// Waiting loses nothing.
+constexpr Wording NOT_RESPONDING{"The page is not responding", GTK_MESSAGE_WARNING,
+                                 "The page in this window has stopped responding. You can wait for it, or reload "
+                                 "it and lose what it has not saved.",
+                                 "_Reload", RELOAD, "_Wait", WAIT};
+
 }  // namespace
 
 PageRecovery::PageRecovery(GtkWindow* window, WebKitWebView* view, std::string start_url)
@@ -90,29 +111,17 @@ G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 void PageRecovery::ask(Question question) {
   close_dialog();
   const bool stopped = question == Question::stopped;
-  const char* title = stopped ? "The page stopped" : "The page is not responding";
+  const Wording& words = stopped ? STOPPED : NOT_RESPONDING;
   GtkWidget* dialog = gtk_message_dialog_new(
-      window_, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      stopped ? GTK_MESSAGE_ERROR : GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", title);
-  gtk_window_set_title(GTK_WINDOW(dialog), title);
-  if (stopped) {
-    gtk_message_dialog_format_secondary_text(
-        GTK_MESSAGE_DIALOG(dialog), "%s",
-        "The page in this window stopped working three times within a minute, so it was not "
-        "reloaded again by itself.");
-    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Quit", QUIT, "_Reload", RELOAD, nullptr);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), RELOAD);
-    // Closed without a choice, it would leave the dead page on the screen.
-    gtk_window_set_deletable(GTK_WINDOW(dialog), FALSE);
-  } else {
-    gtk_message_dialog_format_secondary_text(
-        GTK_MESSAGE_DIALOG(dialog), "%s",
-        "The page in this window has stopped responding. You can wait for it, or reload it and "
-        "lose what it has not saved.");
-    // Waiting loses nothing: it is what a stray Enter does.
-    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Reload", RELOAD, "_Wait", WAIT, nullptr);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), WAIT);
-  }
+      window_, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), words.kind,
+      GTK_BUTTONS_NONE, "%s", words.title);
+  gtk_window_set_title(GTK_WINDOW(dialog), words.title);
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", words.text);
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), words.first_label, words.first, words.second_label, words.second,
+                         nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), words.second);
+  // Closed without a choice, it would leave the dead page on the screen.
+  if (stopped) gtk_window_set_deletable(GTK_WINDOW(dialog), FALSE);
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), this);
   g_signal_connect(dialog, "close-request", G_CALLBACK(on_dialog_close), this);
   dialog_ = dialog;

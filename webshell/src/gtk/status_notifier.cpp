@@ -111,6 +111,15 @@ class StatusNotifier final : public StatusItem {
  private:
   void fail(std::string why) { ready_(Error{std::move(why)}); }
 
+  // A step that asks the bus: the item goes along with the call, to `next`.
+  static void call(std::unique_ptr<StatusNotifier> self, const char* service, const char* path, const char* method,
+                   GVariant* parameters, const GVariantType* reply_type, GDBusCallFlags flags,
+                   GAsyncReadyCallback next) {
+    GDBusConnection* bus = self->bus_.get();
+    g_dbus_connection_call(bus, service, path, service, method, parameters, reply_type, flags, CALL_TIMEOUT_MS,
+                           nullptr, next, Box<StatusNotifier>::give(std::move(self)));
+  }
+
   static void on_connected(GObject*, GAsyncResult* result, gpointer data) {
     std::unique_ptr<StatusNotifier> self = Box<StatusNotifier>::take(data);
     OwnedError error;
@@ -132,12 +141,9 @@ class StatusNotifier final : public StatusItem {
     // The name status areas expect of an item: the process and a number of its own.
     static unsigned next = 0;
     self->name_ = "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-" + std::to_string(++next);
-    StatusNotifier& next_step = *self;
-    g_dbus_connection_call(next_step.bus_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                           "org.freedesktop.DBus", "RequestName",
-                           g_variant_new("(su)", next_step.name_.c_str(), 4u), G_VARIANT_TYPE("(u)"),
-                           G_DBUS_CALL_FLAGS_NONE, CALL_TIMEOUT_MS, nullptr, on_named,
-                           Box<StatusNotifier>::give(std::move(self)));
+    GVariant* request = g_variant_new("(su)", self->name_.c_str(), 4u);
+    call(std::move(self), "org.freedesktop.DBus", "/org/freedesktop/DBus", "RequestName", request,
+         G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, on_named);
   }
 
   static void on_named(GObject* source, GAsyncResult* result, gpointer data) {
@@ -149,11 +155,9 @@ class StatusNotifier final : public StatusItem {
     guint32 answer = 0;
     g_variant_get(reply.get(), "(u)", &answer);
     if (answer != 1) return self->fail("the tray icon's bus name " + self->name_ + " is taken");
-    StatusNotifier& next_step = *self;
-    g_dbus_connection_call(next_step.bus_.get(), WATCHER, "/StatusNotifierWatcher", WATCHER,
-                           "RegisterStatusNotifierItem", g_variant_new("(s)", next_step.name_.c_str()),
-                           nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, CALL_TIMEOUT_MS, nullptr, on_registered,
-                           Box<StatusNotifier>::give(std::move(self)));
+    GVariant* registration = g_variant_new("(s)", self->name_.c_str());
+    call(std::move(self), WATCHER, "/StatusNotifierWatcher", "RegisterStatusNotifierItem", registration, nullptr,
+         G_DBUS_CALL_FLAGS_NO_AUTO_START, on_registered);
   }
 
   static void on_registered(GObject* source, GAsyncResult* result, gpointer data) {
