@@ -70,7 +70,8 @@ void DesktopAppearance::read(const char* method) {
 
 void DesktopAppearance::on_read(GObject* source, GAsyncResult* result, gpointer data) {
   OwnedError error;
-  OwnedVariant reply = adopt_variant(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out()));
+  OwnedVariant reply =
+      adopt_variant(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out()));
   if (!reply) {
     if (error.matches(G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
     auto* self = static_cast<DesktopAppearance*>(data);
@@ -102,7 +103,8 @@ void DesktopAppearance::on_setting_changed(GDBusConnection* /*bus*/, const char*
 
 void DesktopAppearance::follow(GVariant* value) {
   OwnedVariant inner = adopt_variant(g_variant_ref(value));
-  for (int depth = 0; depth < MOST_WRAPPING && g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_VARIANT); ++depth)
+  for (int depth = 0; depth < MOST_WRAPPING && g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_VARIANT);
+       ++depth)
     inner = adopt_variant(g_variant_get_variant(inner.get()));
   if (g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_UINT32))
     apply(detail::color_scheme_from_portal(g_variant_get_uint32(inner.get())));

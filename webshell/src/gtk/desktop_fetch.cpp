@@ -46,8 +46,8 @@ struct Fetch {
   }
 
   void fail(const OwnedError& error) {
-    std::string why = timed_out ? "no answer within " + std::to_string(limits.timeout.count()) + " ms"
-                                : error.message();
+    std::string why =
+        timed_out ? "no answer within " + std::to_string(limits.timeout.count()) + " ms" : error.message();
     done(Error{std::move(why)});
   }
 };

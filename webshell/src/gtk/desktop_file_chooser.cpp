@@ -55,7 +55,8 @@ void choose_files(const OpenDialog& request, Done done) {
   for (const OpenDialog::Filter& f : request.filters) {
     ObjectRef<GtkFileFilter> filter = adopt(gtk_file_filter_new());
     gtk_file_filter_set_name(filter.get(), f.name.c_str());
-    for (const std::string& extension : f.extensions) gtk_file_filter_add_suffix(filter.get(), extension.c_str());
+    for (const std::string& extension : f.extensions)
+      gtk_file_filter_add_suffix(filter.get(), extension.c_str());
     gtk_file_chooser_add_filter(chooser, filter.get());
   }
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), Box<Done>::make(std::move(done)));

@@ -49,7 +49,8 @@ Result<Image> decode_image(const std::vector<std::uint8_t>& bytes) {
   PictureSize size;
   g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(on_size_prepared), &size);
   OwnedError error;
-  const bool written = gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), error.out()) != FALSE;
+  const bool written =
+      gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), error.out()) != FALSE;
   // The loader is closed either way: it complains when freed open.
   const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? error.out() : nullptr) != FALSE;
   if (size.too_large) {

@@ -32,7 +32,8 @@ void call(const char* method, GVariant* parameters, const GVariantType* reply_ty
     (*owned)(reply.get(), "");
   };
   g_dbus_connection_call(bus.get(), SERVICE, PATH, SERVICE, method, parameters, reply_type,
-                         G_DBUS_CALL_FLAGS_NONE, TIMEOUT_MS, nullptr, finish, Box<Done>::make(std::move(done)));
+                         G_DBUS_CALL_FLAGS_NONE, TIMEOUT_MS, nullptr, finish,
+                         Box<Done>::make(std::move(done)));
 }
 
 std::function<void(const NotificationReport&)>& report_sink() {

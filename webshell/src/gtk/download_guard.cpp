@@ -71,9 +71,9 @@ void announce(const std::string& app_name, const std::string& path) {
   // The body is the service's markup; a file name is plain text.
   const OwnedString body(g_markup_escape_text(base.get(), -1));
   show_notification({app_name, "Download finished", body.get(), std::nullopt},
-                              [folder = std::string(dir.get())](Result<std::uint32_t> id) {
-                                if (id.ok()) shown_folders()[id.value()] = folder;
-                              });
+                    [folder = std::string(dir.get())](Result<std::uint32_t> id) {
+                      if (id.ok()) shown_folders()[id.value()] = folder;
+                    });
 }
 
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {

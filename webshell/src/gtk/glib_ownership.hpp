@@ -104,7 +104,9 @@ class OwnedError {
   explicit operator bool() const { return error_ != nullptr; }
   bool matches(GQuark domain, int code) const { return g_error_matches(error_, domain, code) != FALSE; }
   // The text of the error, or `fallback` when no error was set.
-  std::string message(const char* fallback = "") const { return error_ != nullptr ? error_->message : fallback; }
+  std::string message(const char* fallback = "") const {
+    return error_ != nullptr ? error_->message : fallback;
+  }
 
  private:
   GError* error_ = nullptr;

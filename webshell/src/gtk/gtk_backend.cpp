@@ -61,8 +61,8 @@ Status keep_website_data() {
   const OwnedString path(g_build_filename(data_dir, "cookies.sqlite", nullptr));
   Status private_file = detail::make_private_file(path.get());
   if (private_file.ok())
-    webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session), path.get(),
-                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session),
+                                                 path.get(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   if (!private_file.ok()) return Error{"cannot keep the website data private: " + private_file.error().message};
   return {};
 }
@@ -155,7 +155,8 @@ void GtkBackend::wake() {
 }
 
 Result<std::shared_ptr<NativeWindow>> GtkBackend::create_window(const WindowOptions& options) {
-  auto window = GtkNativeWindow::create(app_.get(), *host_, options, menu_->model(), *popup_, activation_token_);
+  auto window =
+      GtkNativeWindow::create(app_.get(), *host_, options, menu_->model(), *popup_, activation_token_);
   run_menu_keys_after_page(window->gtk_window(), menu_->shortcuts());
   std::erase_if(windows_, [](const auto& w) { return w.expired(); });
   windows_.push_back(window);

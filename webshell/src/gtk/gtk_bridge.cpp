@@ -81,7 +81,8 @@ std::optional<MessageHead> message_head(JSCValue* value) {
       "(s) => [s.length, s.slice(0, " + std::to_string(detail::BRIDGE_TOKEN_HEAD) + ")]";
   const ObjectRef<JSCValue> probe =
       adopt(jsc_context_evaluate(context, source.c_str(), static_cast<gssize>(source.size())));
-  const ObjectRef<JSCValue> parts = adopt(jsc_value_function_call(probe.get(), JSC_TYPE_VALUE, value, G_TYPE_NONE));
+  const ObjectRef<JSCValue> parts =
+      adopt(jsc_value_function_call(probe.get(), JSC_TYPE_VALUE, value, G_TYPE_NONE));
   std::optional<MessageHead> out;
   if (jsc_value_is_array(parts.get())) {
     const ObjectRef<JSCValue> length = adopt(jsc_value_object_get_property_at_index(parts.get(), 0));
@@ -129,9 +130,7 @@ void add_script(WebKitUserContentManager* manager, const std::string& source, co
 }  // namespace
 
 BridgeConnection::BridgeConnection(WebKitWebView* view, std::weak_ptr<NativeWindow> w, BackendHost& h)
-    : window(std::move(w)),
-      host(h),
-      manager_(ref_of(webkit_web_view_get_user_content_manager(view))) {
+    : window(std::move(w)), host(h), manager_(ref_of(webkit_web_view_get_user_content_manager(view))) {
   add_script(manager_.get(), host.bridge_world_script(), BRIDGE_WORLD);
   for (const std::string& script : host.page_scripts()) add_script(manager_.get(), script, nullptr);
   const std::string document_signal = std::string("script-message-with-reply-received::") + DOCUMENT_HANDLER;
@@ -140,12 +139,14 @@ BridgeConnection::BridgeConnection(WebKitWebView* view, std::weak_ptr<NativeWind
   g_signal_connect(manager_.get(), call_signal.c_str(), G_CALLBACK(on_call), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager_.get(), DOCUMENT_HANDLER,
                                                                          BRIDGE_WORLD);
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager_.get(), CALL_HANDLER, nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager_.get(), CALL_HANDLER,
+                                                                         nullptr);
 }
 
 BridgeConnection::~BridgeConnection() {
   g_signal_handlers_disconnect_by_data(manager_.get(), this);
-  webkit_user_content_manager_unregister_script_message_handler(manager_.get(), DOCUMENT_HANDLER, BRIDGE_WORLD);
+  webkit_user_content_manager_unregister_script_message_handler(manager_.get(), DOCUMENT_HANDLER,
+                                                                BRIDGE_WORLD);
   webkit_user_content_manager_unregister_script_message_handler(manager_.get(), CALL_HANDLER, nullptr);
 }
 

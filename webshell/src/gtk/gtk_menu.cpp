@@ -166,9 +166,10 @@ Status MenuBinding::bind_model(ObjectRef<GMenu> root, std::vector<MenuItem> item
     // A check item is a stateful action: GTK draws its state as the check mark. The state
     // changes only when the menu is bound again, so an activation does not toggle it here.
     const ObjectRef<GSimpleAction> action =
-        adopt(items_[i].checked ? g_simple_action_new_stateful(name.c_str(), nullptr,
-                                                               g_variant_new_boolean(*items_[i].checked ? TRUE : FALSE))
-                                : g_simple_action_new(name.c_str(), nullptr));
+        adopt(items_[i].checked
+                  ? g_simple_action_new_stateful(name.c_str(), nullptr,
+                                                 g_variant_new_boolean(*items_[i].checked ? TRUE : FALSE))
+                  : g_simple_action_new(name.c_str(), nullptr));
     g_simple_action_set_enabled(action.get(), items_[i].enabled ? TRUE : FALSE);
     g_signal_connect_data(action.get(), "activate", G_CALLBACK(on_activate), Box<Slot>::make(Slot{this, i}),
                           Box<Slot>::free_closure, GConnectFlags{});
@@ -178,8 +179,8 @@ Status MenuBinding::bind_model(ObjectRef<GMenu> root, std::vector<MenuItem> item
   // Not the application's accelerators: GTK runs those before the focused web view sees the
   // key, so a page could never have its own undo or keep Ctrl+W.
   for (const auto& [action, accel] : accels) {
-    const ObjectRef<GtkShortcut> shortcut = adopt(
-        gtk_shortcut_new(gtk_shortcut_trigger_parse_string(accel.c_str()), gtk_named_action_new(action.c_str())));
+    const ObjectRef<GtkShortcut> shortcut = adopt(gtk_shortcut_new(
+        gtk_shortcut_trigger_parse_string(accel.c_str()), gtk_named_action_new(action.c_str())));
     g_list_store_append(shortcuts_.get(), shortcut.get());
   }
   return {};

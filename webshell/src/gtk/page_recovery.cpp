@@ -25,15 +25,29 @@ struct Wording {
   Response second;
 };
 
-constexpr Wording STOPPED{"The page stopped", GTK_MESSAGE_ERROR,
-                          "The page in this window stopped working three times within a minute, so it was not "
-                          "reloaded again by itself.",
-                          "_Quit", QUIT, "_Reload", RELOAD};
+constexpr Wording STOPPED{
+    .title = "The page stopped",
+    .kind = GTK_MESSAGE_ERROR,
+    .text =
+        "The page in this window stopped working three times within a minute, so it was not "
+        "reloaded again by itself.",
+    .first_label = "_Quit",
+    .first = QUIT,
+    .second_label = "_Reload",
+    .second = RELOAD,
+};
 // Waiting loses nothing.
-constexpr Wording NOT_RESPONDING{"The page is not responding", GTK_MESSAGE_WARNING,
-                                 "The page in this window has stopped responding. You can wait for it, or reload "
-                                 "it and lose what it has not saved.",
-                                 "_Reload", RELOAD, "_Wait", WAIT};
+constexpr Wording NOT_RESPONDING{
+    .title = "The page is not responding",
+    .kind = GTK_MESSAGE_WARNING,
+    .text =
+        "The page in this window has stopped responding. You can wait for it, or reload it and "
+        "lose what it has not saved.",
+    .first_label = "_Reload",
+    .first = RELOAD,
+    .second_label = "_Wait",
+    .second = WAIT,
+};
 
 }  // namespace
 
@@ -82,7 +96,8 @@ void PageRecovery::wait_for_hung_page(unsigned seconds) {
       +[](gpointer data) -> gboolean {
         auto* self = static_cast<PageRecovery*>(data);
         self->hang_timer_ = 0;
-        if (!webkit_web_view_get_is_web_process_responsive(self->view_.get()) && self->asking_ == Question::none)
+        if (!webkit_web_view_get_is_web_process_responsive(self->view_.get()) &&
+            self->asking_ == Question::none)
           self->ask(Question::not_responding);
         return G_SOURCE_REMOVE;
       },

@@ -213,7 +213,8 @@ void StatusMenu::on_call(GDBusConnection*, const gchar*, const gchar*, const gch
     gint32 id = 0;
     const gchar* kind = nullptr;
     // The data and the time of each event are not read.
-    while (g_variant_iter_next(events.get(), "(i&svu)", &id, &kind, nullptr, nullptr)) wanted.emplace_back(id, kind);
+    while (g_variant_iter_next(events.get(), "(i&svu)", &id, &kind, nullptr, nullptr))
+      wanted.emplace_back(id, kind);
     GVariantBuilder errors;
     g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
     for (const auto& [event_id, event_kind] : wanted)

@@ -89,8 +89,8 @@ class StatusNotifier final : public StatusItem {
     OwnedError error;
     const OwnedString address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
     if (!address)
-      return self->fail("the desktop has no status-notifier host: there is no session bus (" + error.message() +
-                        ")");
+      return self->fail("the desktop has no status-notifier host: there is no session bus (" +
+                        error.message() + ")");
     g_dbus_connection_new_for_address(
         address.get(),
         static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
@@ -112,12 +112,12 @@ class StatusNotifier final : public StatusItem {
   void fail(std::string why) { ready_(Error{std::move(why)}); }
 
   // A step that asks the bus: the item goes along with the call, to `next`.
-  static void call(std::unique_ptr<StatusNotifier> self, const char* service, const char* path, const char* method,
-                   GVariant* parameters, const GVariantType* reply_type, GDBusCallFlags flags,
-                   GAsyncReadyCallback next) {
+  static void call(std::unique_ptr<StatusNotifier> self, const char* service, const char* path,
+                   const char* method, GVariant* parameters, const GVariantType* reply_type,
+                   GDBusCallFlags flags, GAsyncReadyCallback next) {
     GDBusConnection* bus = self->bus_.get();
-    g_dbus_connection_call(bus, service, path, service, method, parameters, reply_type, flags, CALL_TIMEOUT_MS,
-                           nullptr, next, Box<StatusNotifier>::give(std::move(self)));
+    g_dbus_connection_call(bus, service, path, service, method, parameters, reply_type, flags,
+                           CALL_TIMEOUT_MS, nullptr, next, Box<StatusNotifier>::give(std::move(self)));
   }
 
   static void on_connected(GObject*, GAsyncResult* result, gpointer data) {
@@ -156,8 +156,8 @@ class StatusNotifier final : public StatusItem {
     g_variant_get(reply.get(), "(u)", &answer);
     if (answer != 1) return self->fail("the tray icon's bus name " + self->name_ + " is taken");
     GVariant* registration = g_variant_new("(s)", self->name_.c_str());
-    call(std::move(self), WATCHER, "/StatusNotifierWatcher", "RegisterStatusNotifierItem", registration, nullptr,
-         G_DBUS_CALL_FLAGS_NO_AUTO_START, on_registered);
+    call(std::move(self), WATCHER, "/StatusNotifierWatcher", "RegisterStatusNotifierItem", registration,
+         nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, on_registered);
   }
 
   static void on_registered(GObject* source, GAsyncResult* result, gpointer data) {
