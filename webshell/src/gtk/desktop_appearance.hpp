@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "glib_ownership.hpp"
 #include "platform/color_scheme.hpp"
 #include "webshell/app/window_state.hpp"
 
@@ -32,8 +33,8 @@ class DesktopAppearance {
   void apply(detail::ColorScheme scheme);
 
   bool toolkit_prefers_dark_ = false;  // before the portal's answer was put in its place
-  GCancellable* cancellable_ = nullptr;
-  GDBusConnection* bus_ = nullptr;
+  ObjectRef<GCancellable> cancellable_;
+  ObjectRef<GDBusConnection> bus_;
   guint subscription_ = 0;
   bool read_only_ = false;  // the portal has no ReadOne: Read is asked instead
 };

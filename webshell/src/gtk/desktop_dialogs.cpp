@@ -3,9 +3,12 @@
 #include <memory>
 
 #include "desktop_services.hpp"
+#include "glib_ownership.hpp"
 
 namespace webshell::gtk {
 namespace {
+
+using Answered = std::function<void(bool)>;
 
 GtkWindow* active_window() {
   GApplication* app = g_application_get_default();
@@ -23,15 +26,15 @@ GtkWidget* message_dialog(const std::string& title, const std::string& message, 
 }
 
 void on_response(GtkDialog* dialog, int response, gpointer data) {
-  std::unique_ptr<std::function<void(bool)>> done(static_cast<std::function<void(bool)>*>(data));
+  std::unique_ptr<Answered> done = Box<Answered>::take(data);
   gtk_window_destroy(GTK_WINDOW(dialog));
   (*done)(response == GTK_RESPONSE_OK);
 }
 G_GNUC_END_IGNORE_DEPRECATIONS
 
-void run(GtkWidget* dialog, std::function<void(bool)> done) {
-  g_signal_connect(dialog, "response", G_CALLBACK(on_response),
-                   new std::function<void(bool)>(std::move(done)));
+void run(GtkWidget* dialog, Answered done) {
+  // The one response takes the box back, as the dialog goes with it.
+  g_signal_connect(dialog, "response", G_CALLBACK(on_response), Box<Answered>::make(std::move(done)));
   gtk_window_present(GTK_WINDOW(dialog));
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "desktop_services.hpp"
+#include "glib_ownership.hpp"
 
 namespace webshell::gtk {
 namespace {
@@ -28,28 +29,25 @@ struct Fetch {
 
   FetchLimits limits;
   std::function<void(Result<std::vector<std::uint8_t>>)> done;
-  GCancellable* cancel = g_cancellable_new();
+  ObjectRef<GCancellable> cancel = adopt(g_cancellable_new());
   guint timer = 0;
   bool timed_out = false;
-  GInputStream* body = nullptr;
+  ObjectRef<GInputStream> body;
   std::vector<std::uint8_t> received;
 
   ~Fetch() {
     if (timer != 0) g_source_remove(timer);
-    if (body != nullptr) {
+    if (body) {
       // Cancelled first, so that closing drops the connection instead of reading the rest.
-      g_cancellable_cancel(cancel);
-      g_input_stream_close(body, nullptr, nullptr);
-      g_object_unref(body);
+      g_cancellable_cancel(cancel.get());
+      g_input_stream_close(body.get(), nullptr, nullptr);
     }
-    g_object_unref(cancel);
     --in_flight;
   }
 
-  void fail(GError* error) {
-    std::string why = timed_out ? "no answer within " + std::to_string(limits.timeout.count()) + " ms"
-                                : std::string(error->message);
-    g_error_free(error);
+  void fail(const OwnedError& error) {
+    std::string why =
+        timed_out ? "no answer within " + std::to_string(limits.timeout.count()) + " ms" : error.message();
     done(Error{std::move(why)});
   }
 };
@@ -64,7 +62,7 @@ gboolean on_timeout(gpointer data) {
   auto* fetch = static_cast<Fetch*>(data);
   fetch->timer = 0;
   fetch->timed_out = true;
-  g_cancellable_cancel(fetch->cancel);
+  g_cancellable_cancel(fetch->cancel.get());
   return G_SOURCE_REMOVE;
 }
 
@@ -73,16 +71,16 @@ void read_more(std::unique_ptr<Fetch> fetch);
 // The body is read a piece at a time and counted as it comes, so one without a length (or
 // with a false one) is stopped at the bound too.
 void on_piece(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<Fetch> fetch(static_cast<Fetch*>(data));
-  GError* error = nullptr;
-  GBytes* piece = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
-  if (piece == nullptr) return fetch->fail(error);
+  std::unique_ptr<Fetch> fetch = Box<Fetch>::take(data);
+  OwnedError error;
+  OwnedBytes piece(g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, error.out()));
+  if (!piece) return fetch->fail(error);
   gsize size = 0;
-  const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(piece, &size));
+  const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(piece.get(), &size));
   const bool ended = size == 0;
   const bool too_large = fetch->received.size() + size > fetch->limits.max_bytes;
   if (!too_large) fetch->received.insert(fetch->received.end(), bytes, bytes + size);
-  g_bytes_unref(piece);
+  piece.reset();
   if (too_large)
     return fetch->done(Error{"the answer is larger than " + limit_text(fetch->limits.max_bytes)});
   if (ended) {
@@ -93,16 +91,16 @@ void on_piece(GObject* source, GAsyncResult* result, gpointer data) {
 }
 
 void read_more(std::unique_ptr<Fetch> fetch) {
-  Fetch* reading = fetch.release();
-  g_input_stream_read_bytes_async(reading->body, READ_SIZE, G_PRIORITY_DEFAULT, reading->cancel, on_piece,
-                                  reading);
+  Fetch& reading = *fetch;
+  g_input_stream_read_bytes_async(reading.body.get(), READ_SIZE, G_PRIORITY_DEFAULT, reading.cancel.get(),
+                                  on_piece, Box<Fetch>::give(std::move(fetch)));
 }
 
 void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<Fetch> fetch(static_cast<Fetch*>(data));
-  GError* error = nullptr;
-  fetch->body = soup_session_send_finish(SOUP_SESSION(source), result, &error);
-  if (fetch->body == nullptr) return fetch->fail(error);
+  std::unique_ptr<Fetch> fetch = Box<Fetch>::take(data);
+  OwnedError error;
+  fetch->body = adopt(soup_session_send_finish(SOUP_SESSION(source), result, error.out()));
+  if (!fetch->body) return fetch->fail(error);
   SoupMessage* message = soup_session_get_async_result_message(SOUP_SESSION(source), result);
   const guint status = soup_message_get_status(message);
   if (status < 200 || status > 299)
@@ -118,13 +116,14 @@ void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
 void fetch(const std::string& url, FetchLimits limits,
            std::function<void(Result<std::vector<std::uint8_t>>)> done) {
   if (in_flight >= MAX_IN_FLIGHT) return done(Error{"too many fetches at once"});
-  SoupMessage* message = soup_message_new("GET", url.c_str());
-  if (message == nullptr) return done(Error{"not an address to fetch: " + url});
+  ObjectRef<SoupMessage> message = adopt(soup_message_new("GET", url.c_str()));
+  if (!message) return done(Error{"not an address to fetch: " + url});
   ++in_flight;
-  auto* fetch = new Fetch(limits, std::move(done));
-  fetch->timer = g_timeout_add(static_cast<guint>(limits.timeout.count()), on_timeout, fetch);
-  soup_session_send_async(session(), message, G_PRIORITY_DEFAULT, fetch->cancel, on_sent, fetch);
-  g_object_unref(message);
+  auto fetch = std::make_unique<Fetch>(limits, std::move(done));
+  Fetch& sending = *fetch;
+  sending.timer = g_timeout_add(static_cast<guint>(limits.timeout.count()), on_timeout, &sending);
+  soup_session_send_async(session(), message.get(), G_PRIORITY_DEFAULT, sending.cancel.get(), on_sent,
+                          Box<Fetch>::give(std::move(fetch)));
 }
 
 }  // namespace webshell::gtk

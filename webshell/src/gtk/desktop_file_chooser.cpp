@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "desktop_services.hpp"
+#include "glib_ownership.hpp"
 
 namespace webshell::gtk {
 namespace {
@@ -18,29 +19,28 @@ GtkWindow* active_window() {
 // own dialog otherwise. GTK 4.8 has no newer file dialog object.
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 void on_response(GtkNativeDialog* dialog, int response, gpointer data) {
-  std::unique_ptr<Done> done(static_cast<Done*>(data));
+  std::unique_ptr<Done> done = Box<Done>::take(data);
   std::optional<std::vector<std::string>> chosen;
   if (response == GTK_RESPONSE_ACCEPT) {
     chosen.emplace();
-    GListModel* files = gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog));
-    for (guint i = 0; i < g_list_model_get_n_items(files); ++i) {
-      auto* file = static_cast<GFile*>(g_list_model_get_item(files, i));
-      if (char* path = g_file_get_path(file); path != nullptr) {
-        chosen->emplace_back(path);
-        g_free(path);
-      }
-      g_object_unref(file);
+    ObjectRef<GListModel> files = adopt(gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog)));
+    for (guint i = 0; i < g_list_model_get_n_items(files.get()); ++i) {
+      ObjectRef<GFile> file = adopt(static_cast<GFile*>(g_list_model_get_item(files.get(), i)));
+      if (OwnedString path(g_file_get_path(file.get())); path) chosen->emplace_back(path.get());
     }
-    g_object_unref(files);
   }
-  gtk_native_dialog_destroy(dialog);
-  g_object_unref(dialog);
+  {
+    // The reference choose_files made ends with the dialog, before the answer goes out.
+    ObjectRef<GtkNativeDialog> made = adopt(dialog);
+    gtk_native_dialog_destroy(dialog);
+  }
   (*done)(std::move(chosen));
 }
 
 }  // namespace
 
 void choose_files(const OpenDialog& request, Done done) {
+  // Ours until the response, which lets go of it.
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
       request.title.c_str(), active_window(),
       request.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
@@ -49,18 +49,17 @@ void choose_files(const OpenDialog& request, Done done) {
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_file_chooser_set_select_multiple(chooser, request.multiple ? TRUE : FALSE);
   if (request.default_path) {
-    GFile* folder = g_file_new_for_path(request.default_path->c_str());
-    gtk_file_chooser_set_current_folder(chooser, folder, nullptr);  // a missing folder is no error
-    g_object_unref(folder);
+    ObjectRef<GFile> folder = adopt(g_file_new_for_path(request.default_path->c_str()));
+    gtk_file_chooser_set_current_folder(chooser, folder.get(), nullptr);  // a missing folder is no error
   }
   for (const OpenDialog::Filter& f : request.filters) {
-    GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, f.name.c_str());
-    for (const std::string& extension : f.extensions) gtk_file_filter_add_suffix(filter, extension.c_str());
-    gtk_file_chooser_add_filter(chooser, filter);
-    g_object_unref(filter);
+    ObjectRef<GtkFileFilter> filter = adopt(gtk_file_filter_new());
+    gtk_file_filter_set_name(filter.get(), f.name.c_str());
+    for (const std::string& extension : f.extensions)
+      gtk_file_filter_add_suffix(filter.get(), extension.c_str());
+    gtk_file_chooser_add_filter(chooser, filter.get());
   }
-  g_signal_connect(dialog, "response", G_CALLBACK(on_response), new Done(std::move(done)));
+  g_signal_connect(dialog, "response", G_CALLBACK(on_response), Box<Done>::make(std::move(done)));
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 G_GNUC_END_IGNORE_DEPRECATIONS

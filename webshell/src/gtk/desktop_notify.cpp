@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "desktop_services.hpp"
+#include "glib_ownership.hpp"
 
 namespace webshell::gtk {
 namespace {
@@ -15,29 +16,24 @@ constexpr int TIMEOUT_MS = 5000;
 void call(const char* method, GVariant* parameters, const GVariantType* reply_type,
           std::function<void(GVariant*, const std::string& error)> done) {
   using Done = std::function<void(GVariant*, const std::string&)>;
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (bus == nullptr) {
-    g_variant_unref(g_variant_ref_sink(parameters));
-    std::string message = error->message;
-    g_error_free(error);
-    return done(nullptr, message);
+  OwnedError error;
+  ObjectRef<GDBusConnection> bus = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
+  if (!bus) {
+    // No call takes the floating parameters: they are dropped here.
+    sink_variant(parameters);
+    return done(nullptr, error.message());
   }
   auto finish = [](GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<Done> owned(static_cast<Done*>(data));
-    GError* failure = nullptr;
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &failure);
-    if (reply == nullptr) {
-      std::string message = failure->message;
-      g_error_free(failure);
-      return (*owned)(nullptr, message);
-    }
-    (*owned)(reply, "");
-    g_variant_unref(reply);
+    std::unique_ptr<Done> owned = Box<Done>::take(data);
+    OwnedError failure;
+    OwnedVariant reply =
+        adopt_variant(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, failure.out()));
+    if (!reply) return (*owned)(nullptr, failure.message());
+    (*owned)(reply.get(), "");
   };
-  g_dbus_connection_call(bus, SERVICE, PATH, SERVICE, method, parameters, reply_type, G_DBUS_CALL_FLAGS_NONE,
-                         TIMEOUT_MS, nullptr, finish, new Done(std::move(done)));
-  g_object_unref(bus);
+  g_dbus_connection_call(bus.get(), SERVICE, PATH, SERVICE, method, parameters, reply_type,
+                         G_DBUS_CALL_FLAGS_NONE, TIMEOUT_MS, nullptr, finish,
+                         Box<Done>::make(std::move(done)));
 }
 
 std::function<void(const NotificationReport&)>& report_sink() {

@@ -43,13 +43,12 @@ void on_action(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
   g_variant_get(parameters, "(u&s)", &id, &action);
   auto found = shown_folders().find(id);
   if (found == shown_folders().end()) return;
-  gchar* uri = g_filename_to_uri(found->second.c_str(), nullptr, nullptr);
+  const OwnedString uri(g_filename_to_uri(found->second.c_str(), nullptr, nullptr));
   shown_folders().erase(found);
-  if (uri == nullptr) return;
-  open_with_default_handler(uri, [](Status s) {
+  if (!uri) return;
+  open_with_default_handler(uri.get(), [](Status s) {
     if (!s.ok()) g_warning("the download folder could not be opened: %s", s.error().message.c_str());
   });
-  g_free(uri);
 }
 
 // Clicks on the notifications of every download go through one subscription for the
@@ -57,28 +56,24 @@ void on_action(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
 void listen_for_clicks() {
   static bool listening = false;
   if (listening) return;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  if (bus == nullptr) return;
+  const ObjectRef<GDBusConnection> bus = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  if (!bus) return;
   listening = true;
-  g_dbus_connection_signal_subscribe(bus, nullptr, "org.freedesktop.Notifications", "ActionInvoked",
+  g_dbus_connection_signal_subscribe(bus.get(), nullptr, "org.freedesktop.Notifications", "ActionInvoked",
                                      "/org/freedesktop/Notifications", nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
                                      on_action, nullptr, nullptr);
-  g_object_unref(bus);
 }
 
 void announce(const std::string& app_name, const std::string& path) {
-  gchar* dir = g_path_get_dirname(path.c_str());
-  gchar* base = g_path_get_basename(path.c_str());
+  const OwnedString dir(g_path_get_dirname(path.c_str()));
+  const OwnedString base(g_path_get_basename(path.c_str()));
   listen_for_clicks();
   // The body is the service's markup; a file name is plain text.
-  gchar* body = g_markup_escape_text(base, -1);
-  show_notification({app_name, "Download finished", body, std::nullopt},
-                              [folder = std::string(dir)](Result<std::uint32_t> id) {
-                                if (id.ok()) shown_folders()[id.value()] = folder;
-                              });
-  g_free(body);
-  g_free(dir);
-  g_free(base);
+  const OwnedString body(g_markup_escape_text(base.get(), -1));
+  show_notification({app_name, "Download finished", body.get(), std::nullopt},
+                    [folder = std::string(dir.get())](Result<std::uint32_t> id) {
+                      if (id.ok()) shown_folders()[id.value()] = folder;
+                    });
 }
 
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
@@ -93,7 +88,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
     return TRUE;
   }
   // The empty file made above holds the name; the download is written over it.
-  g_object_set_data_full(G_OBJECT(download), SAVED_PATH, g_strdup(path.value().c_str()), g_free);
+  g_object_set_data_full(G_OBJECT(download), SAVED_PATH, string_copy(path.value()).release(), drop_string);
   webkit_download_set_allow_overwrite(download, TRUE);
   webkit_download_set_destination(download, path.value().c_str());
   return TRUE;
@@ -111,16 +106,15 @@ void on_failed(WebKitDownload* download, GError*, gpointer) {
 
 DownloadGuard::DownloadGuard(WebKitWebView* view, std::string window_label, const AppContext& context)
     : view_(view),
-      session_(WEBKIT_NETWORK_SESSION(g_object_ref(webkit_web_view_get_network_session(view)))),
+      session_(ref_of(webkit_web_view_get_network_session(view))),
       window_label_(std::move(window_label)),
       context_(context) {
-  handler_ = g_signal_connect(session_, "download-started", G_CALLBACK(on_started), this);
+  handler_ = g_signal_connect(session_.get(), "download-started", G_CALLBACK(on_started), this);
 }
 
 DownloadGuard::~DownloadGuard() {
   // The view may have let go of its session by now; the reference taken above keeps it.
-  g_signal_handler_disconnect(session_, handler_);
-  g_object_unref(session_);
+  g_signal_handler_disconnect(session_.get(), handler_);
 }
 
 void DownloadGuard::on_started(WebKitNetworkSession*, WebKitDownload* download, gpointer data) {
@@ -139,10 +133,9 @@ void DownloadGuard::on_started(WebKitNetworkSession*, WebKitDownload* download, 
   g_signal_connect_data(
       download, "finished", G_CALLBACK(+[](WebKitDownload* done, gpointer name) {
         if (auto* path = static_cast<const char*>(g_object_get_data(G_OBJECT(done), SAVED_PATH)))
-          announce(*static_cast<std::string*>(name), path);
+          announce(Box<std::string>::borrow(name), path);
       }),
-      new std::string(self->context_.package.name),
-      +[](gpointer name, GClosure*) { delete static_cast<std::string*>(name); }, G_CONNECT_DEFAULT);
+      Box<std::string>::make(self->context_.package.name), Box<std::string>::free_closure, G_CONNECT_DEFAULT);
 }
 
 }  // namespace webshell::gtk

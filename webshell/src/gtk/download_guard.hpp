@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "glib_ownership.hpp"
 #include "webshell/app/config.hpp"
 
 namespace webshell::gtk {
@@ -23,7 +24,7 @@ class DownloadGuard {
   static void on_started(WebKitNetworkSession* session, WebKitDownload* download, gpointer self);
 
   WebKitWebView* view_;
-  WebKitNetworkSession* session_;  // a reference of our own
+  ObjectRef<WebKitNetworkSession> session_;
   std::string window_label_;
   const AppContext& context_;  // the application's, which outlives its windows
   gulong handler_ = 0;

@@ -34,11 +34,10 @@ window.webshell-overlay.csd, window.webshell-overlay.solid-csd {
 )css";
 
 void install_style() {
-  GtkCssProvider* provider = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(provider, STYLE, -1);
-  gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(provider),
+  const ObjectRef<GtkCssProvider> provider = adopt(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(provider.get(), STYLE, -1);
+  gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(provider.get()),
                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(provider);
 }
 
 // The engine keeps local storage, IndexedDB and caches in its per-application folders, but
@@ -59,12 +58,11 @@ Status keep_website_data() {
       return Error{"cannot keep the website data private: " + s.error().message};
   }
   if (data_dir == nullptr) return {};
-  gchar* path = g_build_filename(data_dir, "cookies.sqlite", nullptr);
-  Status private_file = detail::make_private_file(path);
+  const OwnedString path(g_build_filename(data_dir, "cookies.sqlite", nullptr));
+  Status private_file = detail::make_private_file(path.get());
   if (private_file.ok())
-    webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session), path,
-                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  g_free(path);
+    webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session),
+                                                 path.get(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   if (!private_file.ok()) return Error{"cannot keep the website data private: " + private_file.error().message};
   return {};
 }
@@ -86,7 +84,7 @@ const char* editing_command(MenuRole role) {
 GtkBackend::~GtkBackend() {
   menu_.reset();
   popup_.reset();
-  if (app_ != nullptr) g_object_unref(app_);
+  app_.reset();  // before the members declared after it go, as ever
 }
 
 Status GtkBackend::start(BackendHost& host) {
@@ -110,11 +108,11 @@ Status GtkBackend::start(BackendHost& host) {
   // The one running copy is found through claim_instance's socket, not the session bus: a
   // later copy hands over its whole command line exactly as given, within bounded waits,
   // with or without a session bus.
-  app_ = gtk_application_new(ctx.config.identity.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
-  g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
+  app_ = adopt(gtk_application_new(ctx.config.identity.identifier.c_str(), G_APPLICATION_NON_UNIQUE));
+  g_signal_connect(app_.get(), "activate", G_CALLBACK(on_activate), this);
   auto activate = [this](const MenuItem& item) { activated(item); };
-  menu_ = std::make_unique<MenuBinding>(app_, "menu", activate);
-  popup_ = std::make_unique<MenuBinding>(app_, "popup", activate);
+  menu_ = std::make_unique<MenuBinding>(app_.get(), "menu", activate);
+  popup_ = std::make_unique<MenuBinding>(app_.get(), "popup", activate);
 
   end_signals_ = std::make_unique<EndSignals>([this] { quit(0); });
 
@@ -126,7 +124,7 @@ Status GtkBackend::start(BackendHost& host) {
 }
 
 int GtkBackend::run() {
-  g_application_run(G_APPLICATION(app_), 0, nullptr);
+  g_application_run(G_APPLICATION(app_.get()), 0, nullptr);
   end_signals_.reset();
   return exit_code_;
 }
@@ -142,7 +140,7 @@ void GtkBackend::on_activate(GApplication* app, gpointer data) {
 
 void GtkBackend::quit(int code) {
   exit_code_ = code;
-  g_application_quit(G_APPLICATION(app_));
+  g_application_quit(G_APPLICATION(app_.get()));
 }
 
 void GtkBackend::wake() {
@@ -157,7 +155,8 @@ void GtkBackend::wake() {
 }
 
 Result<std::shared_ptr<NativeWindow>> GtkBackend::create_window(const WindowOptions& options) {
-  auto window = GtkNativeWindow::create(app_, *host_, options, menu_->model(), *popup_, activation_token_);
+  auto window =
+      GtkNativeWindow::create(app_.get(), *host_, options, menu_->model(), *popup_, activation_token_);
   run_menu_keys_after_page(window->gtk_window(), menu_->shortcuts());
   std::erase_if(windows_, [](const auto& w) { return w.expired(); });
   windows_.push_back(window);
@@ -184,7 +183,7 @@ void GtkBackend::activated(const MenuItem& item) {
 }
 
 std::shared_ptr<GtkNativeWindow> GtkBackend::front_window() const {
-  GtkWindow* active = gtk_application_get_active_window(app_);
+  GtkWindow* active = gtk_application_get_active_window(app_.get());
   for (const auto& weak : windows_)
     if (auto w = weak.lock(); w && w->gtk_window() == active) return w;
   return nullptr;

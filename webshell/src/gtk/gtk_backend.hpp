@@ -9,6 +9,7 @@
 #include "desktop_appearance.hpp"
 #include "desktop_services.hpp"
 #include "end_signals.hpp"
+#include "glib_ownership.hpp"
 #include "gtk_menu.hpp"
 #include "gtk_window.hpp"
 #include "instance/instance_listener.hpp"
@@ -47,7 +48,7 @@ class GtkBackend final : public Backend {
 
   BackendHost* host_ = nullptr;
   GtkDesktop desktop_;
-  GtkApplication* app_ = nullptr;
+  ObjectRef<GtkApplication> app_;
   std::unique_ptr<MenuBinding> menu_;
   std::unique_ptr<MenuBinding> popup_;  // the context menu shown last, of any window
   std::unique_ptr<EndSignals> end_signals_;  // while the run loop runs

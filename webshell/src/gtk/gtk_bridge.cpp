@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "bridge/bridge_message.hpp"
+#include "glib_ownership.hpp"
 
 namespace webshell::gtk {
 namespace {
@@ -16,40 +17,35 @@ constexpr const char* CALL_HANDLER = "webshellCall";  // in the page's world
 class PendingReply {
  public:
   PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+      : context_(ref_of(context)), reply_(webkit_script_message_reply_ref(reply)) {}
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
   ~PendingReply() {
-    if (!answered_) webkit_script_message_reply_return_error_message(reply_, "the shell is closing");
-    webkit_script_message_reply_unref(reply_);
-    g_object_unref(context_);
+    if (!answered_) webkit_script_message_reply_return_error_message(reply_.get(), "the shell is closing");
   }
 
   void answer(bool ok, const std::string& text) {
     if (answered_) return;
     answered_ = true;
     if (!ok) {
-      webkit_script_message_reply_return_error_message(reply_, text.c_str());
+      webkit_script_message_reply_return_error_message(reply_.get(), text.c_str());
       return;
     }
-    JSCValue* value = jsc_value_new_string(context_, text.c_str());
-    webkit_script_message_reply_return_value(reply_, value);
-    g_object_unref(value);
+    const ObjectRef<JSCValue> value = adopt(jsc_value_new_string(context_.get(), text.c_str()));
+    webkit_script_message_reply_return_value(reply_.get(), value.get());
   }
 
  private:
-  WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
+  ObjectRef<JSCContext> context_;
+  std::unique_ptr<WebKitScriptMessageReply, Release<webkit_script_message_reply_unref>> reply_;
   bool answered_ = false;
 };
 
 // The text of a script message, or nothing when it is not a string.
 std::optional<std::string> message_text(JSCValue* value) {
   if (!jsc_value_is_string(value)) return std::nullopt;
-  char* text = jsc_value_to_string(value);
-  std::string message(text);
-  g_free(text);
-  return message;
+  const OwnedString text(jsc_value_to_string(value));
+  return std::string(text.get());
 }
 
 gboolean on_document(WebKitUserContentManager* /*manager*/, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -83,19 +79,17 @@ std::optional<MessageHead> message_head(JSCValue* value) {
   JSCContext* context = jsc_value_get_context(value);
   const std::string source =
       "(s) => [s.length, s.slice(0, " + std::to_string(detail::BRIDGE_TOKEN_HEAD) + ")]";
-  JSCValue* probe = jsc_context_evaluate(context, source.c_str(), static_cast<gssize>(source.size()));
-  JSCValue* parts = jsc_value_function_call(probe, JSC_TYPE_VALUE, value, G_TYPE_NONE);
+  const ObjectRef<JSCValue> probe =
+      adopt(jsc_context_evaluate(context, source.c_str(), static_cast<gssize>(source.size())));
+  const ObjectRef<JSCValue> parts =
+      adopt(jsc_value_function_call(probe.get(), JSC_TYPE_VALUE, value, G_TYPE_NONE));
   std::optional<MessageHead> out;
-  if (jsc_value_is_array(parts)) {
-    JSCValue* length = jsc_value_object_get_property_at_index(parts, 0);
-    JSCValue* head = jsc_value_object_get_property_at_index(parts, 1);
-    if (std::optional<std::string> text = message_text(head))
-      out = MessageHead{static_cast<std::size_t>(jsc_value_to_double(length)), std::move(*text)};
-    g_object_unref(head);
-    g_object_unref(length);
+  if (jsc_value_is_array(parts.get())) {
+    const ObjectRef<JSCValue> length = adopt(jsc_value_object_get_property_at_index(parts.get(), 0));
+    const ObjectRef<JSCValue> head = adopt(jsc_value_object_get_property_at_index(parts.get(), 1));
+    if (std::optional<std::string> text = message_text(head.get()))
+      out = MessageHead{static_cast<std::size_t>(jsc_value_to_double(length.get())), std::move(*text)};
   }
-  g_object_unref(parts);
-  g_object_unref(probe);
   return out;
 }
 
@@ -127,35 +121,33 @@ gboolean on_call(WebKitUserContentManager* /*manager*/, JSCValue* value, WebKitS
 void add_script(WebKitUserContentManager* manager, const std::string& source, const char* world) {
   constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
   constexpr auto time = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
-  WebKitUserScript* script =
+  const std::unique_ptr<WebKitUserScript, Release<webkit_user_script_unref>> script(
       world ? webkit_user_script_new_for_world(source.c_str(), frames, time, world, nullptr, nullptr)
-            : webkit_user_script_new(source.c_str(), frames, time, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+            : webkit_user_script_new(source.c_str(), frames, time, nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager, script.get());
 }
 
 }  // namespace
 
 BridgeConnection::BridgeConnection(WebKitWebView* view, std::weak_ptr<NativeWindow> w, BackendHost& h)
-    : window(std::move(w)),
-      host(h),
-      manager_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(webkit_web_view_get_user_content_manager(view)))) {
-  add_script(manager_, host.bridge_world_script(), BRIDGE_WORLD);
-  for (const std::string& script : host.page_scripts()) add_script(manager_, script, nullptr);
+    : window(std::move(w)), host(h), manager_(ref_of(webkit_web_view_get_user_content_manager(view))) {
+  add_script(manager_.get(), host.bridge_world_script(), BRIDGE_WORLD);
+  for (const std::string& script : host.page_scripts()) add_script(manager_.get(), script, nullptr);
   const std::string document_signal = std::string("script-message-with-reply-received::") + DOCUMENT_HANDLER;
   const std::string call_signal = std::string("script-message-with-reply-received::") + CALL_HANDLER;
-  g_signal_connect(manager_, document_signal.c_str(), G_CALLBACK(on_document), this);
-  g_signal_connect(manager_, call_signal.c_str(), G_CALLBACK(on_call), this);
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager_, DOCUMENT_HANDLER,
+  g_signal_connect(manager_.get(), document_signal.c_str(), G_CALLBACK(on_document), this);
+  g_signal_connect(manager_.get(), call_signal.c_str(), G_CALLBACK(on_call), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager_.get(), DOCUMENT_HANDLER,
                                                                          BRIDGE_WORLD);
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager_, CALL_HANDLER, nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager_.get(), CALL_HANDLER,
+                                                                         nullptr);
 }
 
 BridgeConnection::~BridgeConnection() {
-  g_signal_handlers_disconnect_by_data(manager_, this);
-  webkit_user_content_manager_unregister_script_message_handler(manager_, DOCUMENT_HANDLER, BRIDGE_WORLD);
-  webkit_user_content_manager_unregister_script_message_handler(manager_, CALL_HANDLER, nullptr);
-  g_object_unref(manager_);
+  g_signal_handlers_disconnect_by_data(manager_.get(), this);
+  webkit_user_content_manager_unregister_script_message_handler(manager_.get(), DOCUMENT_HANDLER,
+                                                                BRIDGE_WORLD);
+  webkit_user_content_manager_unregister_script_message_handler(manager_.get(), CALL_HANDLER, nullptr);
 }
 
 void run_in_bridge_world(WebKitWebView* view, const std::string& script) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "glib_ownership.hpp"
 #include "webshell/backend/backend.hpp"
 
 namespace webshell::gtk {
@@ -34,7 +35,7 @@ class BridgeConnection {
   BackendHost& host;
 
  private:
-  WebKitUserContentManager* manager_;  // a reference of our own: it may outlive the view
+  ObjectRef<WebKitUserContentManager> manager_;  // it may outlive the view
 };
 
 // Runs `script` in the bridge's world of the top frame; nothing waits for it.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "glib_ownership.hpp"
 #include "webshell/app/menu.hpp"
 
 namespace webshell::gtk {
@@ -31,23 +32,23 @@ class MenuBinding {
   // The same for a menu of items without the submenus at the top, as a context menu is.
   Status bind_items(const std::vector<MenuItem>& items, const std::string& app_name);
 
-  GMenuModel* model() const { return model_; }
+  GMenuModel* model() const { return model_.get(); }
   // The accelerators of the bound menu (GtkShortcut items); the list follows later binds.
-  GListModel* shortcuts() const { return G_LIST_MODEL(shortcuts_); }
+  GListModel* shortcuts() const { return G_LIST_MODEL(shortcuts_.get()); }
 
  private:
   static void on_activate(GSimpleAction* action, GVariant* parameter, gpointer data);
   void clear();
-  Status bind_model(GMenu* root, std::vector<MenuItem> items, const std::string& error,
+  Status bind_model(ObjectRef<GMenu> root, std::vector<MenuItem> items, const std::string& error,
                     const std::vector<std::pair<std::string, std::string>>& accels);
 
   GtkApplication* app_;
   std::string prefix_;
   Activate activate_;
-  GMenuModel* model_ = nullptr;
+  ObjectRef<GMenuModel> model_;
   std::vector<MenuItem> items_;  // indexed by action number
   std::vector<std::string> action_names_;
-  GListStore* shortcuts_;
+  ObjectRef<GListStore> shortcuts_;
 };
 
 // The GTK accelerator string ("<Control>comma") of an accelerator, or empty when GTK has no

@@ -1,5 +1,6 @@
 #include "gtk_window.hpp"
 
+#include "glib_ownership.hpp"
 #include "window_icon.hpp"
 
 namespace webshell::gtk {
@@ -227,7 +228,7 @@ Status GtkNativeWindow::popup_menu(const std::vector<MenuItem>& items, std::opti
                            gtk_widget_unparent(GTK_WIDGET(widget));
                            return G_SOURCE_REMOVE;
                          },
-                         g_object_ref(closed), g_object_unref);
+                         ref_of(closed).release(), drop_ref);
                    }),
                    nullptr);
   gtk_popover_popup(GTK_POPOVER(popover));

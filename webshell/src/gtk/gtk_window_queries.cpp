@@ -1,5 +1,6 @@
 // What the page may ask about a GTK window.
 #include "desktop_appearance.hpp"
+#include "glib_ownership.hpp"
 #include "gtk_window.hpp"
 #include "x11_geometry.hpp"
 
@@ -76,11 +77,10 @@ Result<MonitorLayout> GtkNativeWindow::monitors() const {
   GListModel* list = gdk_display_get_monitors(display);
   const guint count = g_list_model_get_n_items(list);
   for (guint i = 0; i < count; ++i) {
-    auto* m = static_cast<GdkMonitor*>(g_list_model_get_item(list, i));
-    if (m == current) layout.current = layout.monitors.size();
-    if (m == primary) layout.primary = layout.monitors.size();
-    layout.monitors.push_back(monitor_of(m));
-    g_object_unref(m);
+    const ObjectRef<GdkMonitor> m = adopt(static_cast<GdkMonitor*>(g_list_model_get_item(list, i)));
+    if (m.get() == current) layout.current = layout.monitors.size();
+    if (m.get() == primary) layout.primary = layout.monitors.size();
+    layout.monitors.push_back(monitor_of(m.get()));
   }
   layout.cursor = x11_pointer(display, surface != nullptr ? gdk_surface_get_scale_factor(surface) : 1);
   return layout;

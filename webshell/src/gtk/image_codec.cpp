@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "glib_ownership.hpp"
 #include "image_codec.hpp"
 
 namespace webshell::gtk {
@@ -44,39 +45,27 @@ Image image_of(GdkPixbuf* rgba) {
 }  // namespace
 
 Result<Image> decode_image(const std::vector<std::uint8_t>& bytes) {
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  ObjectRef<GdkPixbufLoader> loader = adopt(gdk_pixbuf_loader_new());
   PictureSize size;
-  g_signal_connect(loader, "size-prepared", G_CALLBACK(on_size_prepared), &size);
-  GError* error = nullptr;
-  const bool written = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error) != FALSE;
+  g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(on_size_prepared), &size);
+  OwnedError error;
+  const bool written =
+      gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), error.out()) != FALSE;
   // The loader is closed either way: it complains when freed open.
-  const bool closed = gdk_pixbuf_loader_close(loader, written ? &error : nullptr) != FALSE;
+  const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? error.out() : nullptr) != FALSE;
   if (size.too_large) {
-    if (error != nullptr) g_error_free(error);
-    g_object_unref(loader);
     return Error{"the image is too large to decode: " + std::to_string(size.width) + " x " +
                  std::to_string(size.height) + " pixels (at most " + std::to_string(platform::MAX_DECODED_PIXELS) +
                  ")"};
   }
-  if (!written || !closed) {
-    std::string why = error != nullptr ? error->message : "unknown format";
-    if (error != nullptr) g_error_free(error);
-    g_object_unref(loader);
-    return Error{"the image cannot be decoded: " + why};
-  }
-  GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader);
-  if (decoded == nullptr) {
-    g_object_unref(loader);
-    return Error{"the image cannot be decoded: no picture in the data"};
-  }
+  if (!written || !closed) return Error{"the image cannot be decoded: " + error.message("unknown format")};
+  GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader.get());
+  if (decoded == nullptr) return Error{"the image cannot be decoded: no picture in the data"};
   // Every image is RGBA to the page; pictures without alpha get an opaque one.
-  GdkPixbuf* rgba = gdk_pixbuf_add_alpha(decoded, FALSE, 0, 0, 0);
-  g_object_unref(loader);
-  if (rgba == nullptr) return Error{"the image cannot be decoded: out of memory"};
-
-  Image image = image_of(rgba);
-  g_object_unref(rgba);
-  return image;
+  ObjectRef<GdkPixbuf> rgba = adopt(gdk_pixbuf_add_alpha(decoded, FALSE, 0, 0, 0));
+  loader.reset();  // and with it the decoded picture, before the copy is made
+  if (!rgba) return Error{"the image cannot be decoded: out of memory"};
+  return image_of(rgba.get());
 }
 
 Image scaled_to_fit(const Image& image, std::uint32_t side) {
@@ -84,14 +73,13 @@ Image scaled_to_fit(const Image& image, std::uint32_t side) {
   const double scale = static_cast<double>(side) / std::max(image.width, image.height);
   const int width = std::max(1, static_cast<int>(image.width * scale));
   const int height = std::max(1, static_cast<int>(image.height * scale));
-  GdkPixbuf* source = gdk_pixbuf_new_from_data(image.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                               static_cast<int>(image.width), static_cast<int>(image.height),
-                                               static_cast<int>(image.width * 4), nullptr, nullptr);
-  GdkPixbuf* scaled = gdk_pixbuf_scale_simple(source, width, height, GDK_INTERP_BILINEAR);
-  g_object_unref(source);
-  Image result = image_of(scaled);
-  g_object_unref(scaled);
-  return result;
+  ObjectRef<GdkPixbuf> source = adopt(gdk_pixbuf_new_from_data(
+      image.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
+      static_cast<int>(image.height), static_cast<int>(image.width * 4), nullptr, nullptr));
+  const ObjectRef<GdkPixbuf> scaled =
+      adopt(gdk_pixbuf_scale_simple(source.get(), width, height, GDK_INTERP_BILINEAR));
+  source.reset();
+  return image_of(scaled.get());
 }
 
 }  // namespace webshell::gtk

@@ -19,20 +19,19 @@ bool is_local(const std::optional<Url>& url) {
 
 }  // namespace
 
-LocalNavigationGuard::LocalNavigationGuard(WebKitWebView* view) : view_(WEBKIT_WEB_VIEW(g_object_ref(view))) {
-  handler_ = g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+LocalNavigationGuard::LocalNavigationGuard(WebKitWebView* view) : view_(ref_of(view)) {
+  handler_ = g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
 }
 
 LocalNavigationGuard::~LocalNavigationGuard() {
   // The reference keeps the view an object until here, even when its window went first.
-  g_signal_handler_disconnect(view_, handler_);
-  g_object_unref(view_);
+  g_signal_handler_disconnect(view_.get(), handler_);
 }
 
 void LocalNavigationGuard::load(const std::string& uri) {
   std::optional<Url> url = parsed(uri.c_str());
   if (is_local(url)) asked_ = url->href();
-  webkit_web_view_load_uri(view_, uri.c_str());
+  webkit_web_view_load_uri(view_.get(), uri.c_str());
 }
 
 bool LocalNavigationGuard::allowed(WebKitNavigationAction* action) {
@@ -45,7 +44,7 @@ bool LocalNavigationGuard::allowed(WebKitNavigationAction* action) {
   // Only the shell's own page is ever on the local origin, and frames never are, so a reload
   // there is that page reloading itself.
   return webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_RELOAD &&
-         is_local(parsed(webkit_web_view_get_uri(view_)));
+         is_local(parsed(webkit_web_view_get_uri(view_.get())));
 }
 
 gboolean LocalNavigationGuard::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,

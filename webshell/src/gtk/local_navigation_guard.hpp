@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "glib_ownership.hpp"
+
 namespace webshell::gtk {
 
 // Keeps pages off the shell's own origin. Its pages get the local grants, so only the shell
@@ -26,7 +28,7 @@ class LocalNavigationGuard {
                                    WebKitPolicyDecisionType type, gpointer self);
   bool allowed(WebKitNavigationAction* action);
 
-  WebKitWebView* view_;  // a reference of our own
+  ObjectRef<WebKitWebView> view_;
   gulong handler_ = 0;
   // The local address the shell asked for, until the navigation to it has been decided.
   std::optional<std::string> asked_;

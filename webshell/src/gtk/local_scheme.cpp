@@ -1,7 +1,9 @@
 #include "local_scheme.hpp"
 
+#include <memory>
 #include <string>
 
+#include "glib_ownership.hpp"
 #include "webshell/app/local_origin.hpp"
 
 namespace webshell::gtk {
@@ -9,24 +11,22 @@ namespace {
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
   const auto* assets = static_cast<const Assets*>(data);
-  GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
-  const char* host = uri != nullptr ? g_uri_get_host(uri) : nullptr;
+  const OwnedUri uri(g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr));
+  const char* host = uri ? g_uri_get_host(uri.get()) : nullptr;
   LocalResponse answer =
       respond_local(*assets, host != nullptr ? host : "", webkit_uri_scheme_request_get_path(request));
-  if (uri != nullptr) g_uri_unref(uri);
 
-  auto* body = new std::string(std::move(answer.body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), +[](gpointer p) { delete static_cast<std::string*>(p); }, body);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  webkit_uri_scheme_response_set_content_type(response, answer.media_type.c_str());
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
+  // The bytes lend the body's own buffer, and free the body when the engine is done with them.
+  auto body = std::make_unique<std::string>(std::move(answer.body));
+  const std::string& text = *body;
+  const OwnedBytes bytes(g_bytes_new_with_free_func(text.data(), text.size(), Box<std::string>::free_notify,
+                                                    Box<std::string>::give(std::move(body))));
+  const ObjectRef<GInputStream> stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+  const ObjectRef<WebKitURISchemeResponse> response =
+      adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
+  webkit_uri_scheme_response_set_content_type(response.get(), answer.media_type.c_str());
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 }  // namespace

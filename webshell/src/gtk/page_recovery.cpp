@@ -14,22 +14,56 @@ constexpr unsigned WAIT_AGAIN_SECONDS = 15;
 
 enum Response { RELOAD = 1, QUIT, WAIT };
 
+// What the dialog asks, and its two answers; the second is the default, what a stray Enter does.
+struct Wording {
+  const char* title;
+  GtkMessageType kind;
+  const char* text;
+  const char* first_label;
+  Response first;
+  const char* second_label;
+  Response second;
+};
+
+constexpr Wording STOPPED{
+    .title = "The page stopped",
+    .kind = GTK_MESSAGE_ERROR,
+    .text =
+        "The page in this window stopped working three times within a minute, so it was not "
+        "reloaded again by itself.",
+    .first_label = "_Quit",
+    .first = QUIT,
+    .second_label = "_Reload",
+    .second = RELOAD,
+};
+// Waiting loses nothing.
+constexpr Wording NOT_RESPONDING{
+    .title = "The page is not responding",
+    .kind = GTK_MESSAGE_WARNING,
+    .text =
+        "The page in this window has stopped responding. You can wait for it, or reload it and "
+        "lose what it has not saved.",
+    .first_label = "_Reload",
+    .first = RELOAD,
+    .second_label = "_Wait",
+    .second = WAIT,
+};
+
 }  // namespace
 
 PageRecovery::PageRecovery(GtkWindow* window, WebKitWebView* view, std::string start_url)
     : window_(window),
-      view_(WEBKIT_WEB_VIEW(g_object_ref(view))),
+      view_(ref_of(view)),
       start_url_(std::move(start_url)),
       crashes_(CRASH_LIMIT, CRASH_PERIOD) {
-  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_terminated), this);
-  g_signal_connect(view_, "notify::is-web-process-responsive", G_CALLBACK(on_responsive_changed), this);
+  g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(on_terminated), this);
+  g_signal_connect(view_.get(), "notify::is-web-process-responsive", G_CALLBACK(on_responsive_changed), this);
 }
 
 PageRecovery::~PageRecovery() {
   stop_hang_timer();
   close_dialog();
-  g_signal_handlers_disconnect_by_data(view_, this);
-  g_object_unref(view_);
+  g_signal_handlers_disconnect_by_data(view_.get(), this);
 }
 
 void PageRecovery::on_terminated(WebKitWebView* /*view*/, WebKitWebProcessTerminationReason reason,
@@ -47,7 +81,7 @@ void PageRecovery::on_terminated(WebKitWebView* /*view*/, WebKitWebProcessTermin
 
 void PageRecovery::on_responsive_changed(GObject* /*view*/, GParamSpec* /*pspec*/, gpointer data) {
   auto* self = static_cast<PageRecovery*>(data);
-  if (webkit_web_view_get_is_web_process_responsive(self->view_)) {
+  if (webkit_web_view_get_is_web_process_responsive(self->view_.get())) {
     self->stop_hang_timer();
     if (self->asking_ == Question::not_responding) self->close_dialog();
   } else if (self->asking_ == Question::none) {
@@ -62,7 +96,8 @@ void PageRecovery::wait_for_hung_page(unsigned seconds) {
       +[](gpointer data) -> gboolean {
         auto* self = static_cast<PageRecovery*>(data);
         self->hang_timer_ = 0;
-        if (!webkit_web_view_get_is_web_process_responsive(self->view_) && self->asking_ == Question::none)
+        if (!webkit_web_view_get_is_web_process_responsive(self->view_.get()) &&
+            self->asking_ == Question::none)
           self->ask(Question::not_responding);
         return G_SOURCE_REMOVE;
       },
@@ -75,14 +110,14 @@ void PageRecovery::stop_hang_timer() {
 }
 
 void PageRecovery::reload() {
-  const char* uri = webkit_web_view_get_uri(view_);
+  const char* uri = webkit_web_view_get_uri(view_.get());
   // A fresh GET of the address, never a repeated form submission.
-  webkit_web_view_load_uri(view_, uri != nullptr && uri[0] != '\0' ? uri : start_url_.c_str());
+  webkit_web_view_load_uri(view_.get(), uri != nullptr && uri[0] != '\0' ? uri : start_url_.c_str());
 }
 
 void PageRecovery::reload_hung_page() {
   // A hung process never gets to a new load: it has to go first.
-  webkit_web_view_terminate_web_process(view_);
+  webkit_web_view_terminate_web_process(view_.get());
   reload();
 }
 
@@ -91,29 +126,17 @@ G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 void PageRecovery::ask(Question question) {
   close_dialog();
   const bool stopped = question == Question::stopped;
-  const char* title = stopped ? "The page stopped" : "The page is not responding";
+  const Wording& words = stopped ? STOPPED : NOT_RESPONDING;
   GtkWidget* dialog = gtk_message_dialog_new(
-      window_, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      stopped ? GTK_MESSAGE_ERROR : GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", title);
-  gtk_window_set_title(GTK_WINDOW(dialog), title);
-  if (stopped) {
-    gtk_message_dialog_format_secondary_text(
-        GTK_MESSAGE_DIALOG(dialog), "%s",
-        "The page in this window stopped working three times within a minute, so it was not "
-        "reloaded again by itself.");
-    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Quit", QUIT, "_Reload", RELOAD, nullptr);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), RELOAD);
-    // Closed without a choice, it would leave the dead page on the screen.
-    gtk_window_set_deletable(GTK_WINDOW(dialog), FALSE);
-  } else {
-    gtk_message_dialog_format_secondary_text(
-        GTK_MESSAGE_DIALOG(dialog), "%s",
-        "The page in this window has stopped responding. You can wait for it, or reload it and "
-        "lose what it has not saved.");
-    // Waiting loses nothing: it is what a stray Enter does.
-    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Reload", RELOAD, "_Wait", WAIT, nullptr);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), WAIT);
-  }
+      window_, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), words.kind,
+      GTK_BUTTONS_NONE, "%s", words.title);
+  gtk_window_set_title(GTK_WINDOW(dialog), words.title);
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", words.text);
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), words.first_label, words.first, words.second_label, words.second,
+                         nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), words.second);
+  // Closed without a choice, it would leave the dead page on the screen.
+  if (stopped) gtk_window_set_deletable(GTK_WINDOW(dialog), FALSE);
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), this);
   g_signal_connect(dialog, "close-request", G_CALLBACK(on_dialog_close), this);
   dialog_ = dialog;

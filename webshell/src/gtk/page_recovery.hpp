@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "glib_ownership.hpp"
 #include "platform/crash_reload_policy.hpp"
 
 namespace webshell::gtk {
@@ -37,7 +38,7 @@ class PageRecovery {
   void stop_hang_timer();
 
   GtkWindow* window_;
-  WebKitWebView* view_;  // a reference of our own
+  ObjectRef<WebKitWebView> view_;
   std::string start_url_;
   detail::CrashReloadPolicy crashes_;
   Question asking_ = Question::none;

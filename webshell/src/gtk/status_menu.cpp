@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "glib_ownership.hpp"
+
 namespace webshell::gtk {
 namespace {
 
@@ -173,28 +175,27 @@ void StatusMenu::on_call(GDBusConnection*, const gchar*, const gchar*, const gch
     g_dbus_method_invocation_return_value(
         invocation, g_variant_new("(u@(ia{sv}av))", self->revision_, self->layout(parent, depth)));
   } else if (name == "GetGroupProperties") {
-    GVariantIter* ids = nullptr;
-    g_variant_get(parameters, "(ai@as)", &ids, nullptr);
+    GVariantIter* unpacked = nullptr;
+    g_variant_get(parameters, "(ai@as)", &unpacked, nullptr);
+    const OwnedVariantIter ids(unpacked);
     GVariantBuilder out;
     g_variant_builder_init(&out, G_VARIANT_TYPE("a(ia{sv})"));
     gint32 id = 0;
-    while (g_variant_iter_loop(ids, "i", &id))
+    while (g_variant_iter_loop(ids.get(), "i", &id))
       if (self->known(id)) g_variant_builder_add(&out, "(i@a{sv})", id, self->properties(id));
-    g_variant_iter_free(ids);
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(a(ia{sv}))", &out));
   } else if (name == "GetProperty") {
     gint32 id = 0;
     const gchar* property = nullptr;
     g_variant_get(parameters, "(i&s)", &id, &property);
     if (!self->known(id)) return invalid(invocation, id);
-    GVariant* props = g_variant_ref_sink(self->properties(id));
-    GVariant* value = g_variant_lookup_value(props, property, nullptr);
-    g_variant_unref(props);
-    if (value == nullptr)
+    // The properties, built afloat, are held only for the lookup.
+    const OwnedVariant value =
+        adopt_variant(g_variant_lookup_value(sink_variant(self->properties(id)).get(), property, nullptr));
+    if (!value)
       return g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
                                                    "the menu item %d has no property %s", id, property);
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value));
-    g_variant_unref(value);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value.get()));
   } else if (name == "Event") {
     gint32 id = 0;
     const gchar* kind = nullptr;
@@ -205,18 +206,15 @@ void StatusMenu::on_call(GDBusConnection*, const gchar*, const gchar*, const gch
     g_dbus_method_invocation_return_value(invocation, nullptr);
     (void)self->event(id, event_kind);
   } else if (name == "EventGroup") {
-    GVariantIter* events = nullptr;
-    g_variant_get(parameters, "(a(isvu))", &events);
+    GVariantIter* unpacked = nullptr;
+    g_variant_get(parameters, "(a(isvu))", &unpacked);
+    const OwnedVariantIter events(unpacked);
     std::vector<std::pair<int, std::string>> wanted;
     gint32 id = 0;
     const gchar* kind = nullptr;
-    GVariant* event_data = nullptr;
-    guint32 timestamp = 0;
-    while (g_variant_iter_next(events, "(i&svu)", &id, &kind, &event_data, &timestamp)) {
+    // The data and the time of each event are not read.
+    while (g_variant_iter_next(events.get(), "(i&svu)", &id, &kind, nullptr, nullptr))
       wanted.emplace_back(id, kind);
-      g_variant_unref(event_data);
-    }
-    g_variant_iter_free(events);
     GVariantBuilder errors;
     g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
     for (const auto& [event_id, event_kind] : wanted)

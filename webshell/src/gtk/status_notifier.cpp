@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "glib_ownership.hpp"
 #include "status_menu.hpp"
 
 namespace webshell::gtk {
@@ -65,12 +66,6 @@ GVariant* pixmaps(const std::optional<Image>& icon) {
   return g_variant_builder_end(&list);
 }
 
-std::string error_text(GError* error) {
-  std::string text = error->message;
-  g_error_free(error);
-  return text;
-}
-
 class StatusNotifier final : public StatusItem {
  public:
   StatusNotifier(const StatusItemState& state, std::string app_name, StatusItemClicked clicked,
@@ -84,25 +79,23 @@ class StatusNotifier final : public StatusItem {
   ~StatusNotifier() override {
     menu_.reset();
     if (bus_ == nullptr) return;
-    if (registration_ != 0) g_dbus_connection_unregister_object(bus_, registration_);
+    if (registration_ != 0) g_dbus_connection_unregister_object(bus_.get(), registration_);
     // Closing the connection takes the item's names off the bus: the status area drops it.
-    g_dbus_connection_close(bus_, nullptr, nullptr, nullptr);
-    g_object_unref(bus_);
+    g_dbus_connection_close(bus_.get(), nullptr, nullptr, nullptr);
   }
 
   // Starts the steps below; the last one hands this item to `ready`, or drops it.
   static void start(std::unique_ptr<StatusNotifier> self) {
-    GError* error = nullptr;
-    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (address == nullptr)
+    OwnedError error;
+    const OwnedString address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
+    if (!address)
       return self->fail("the desktop has no status-notifier host: there is no session bus (" +
-                        error_text(error) + ")");
+                        error.message() + ")");
     g_dbus_connection_new_for_address(
-        address,
+        address.get(),
         static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, on_connected, self.release());
-    g_free(address);
+        nullptr, nullptr, on_connected, Box<StatusNotifier>::give(std::move(self)));
   }
 
   void update(const StatusItemState& state) override {
@@ -116,72 +109,71 @@ class StatusNotifier final : public StatusItem {
   }
 
  private:
-  // Owns the item during the steps: whichever step ends it gives it on or deletes it.
-  static std::unique_ptr<StatusNotifier> own(gpointer data) {
-    return std::unique_ptr<StatusNotifier>(static_cast<StatusNotifier*>(data));
-  }
-
   void fail(std::string why) { ready_(Error{std::move(why)}); }
 
+  // A step that asks the bus: the item goes along with the call, to `next`.
+  static void call(std::unique_ptr<StatusNotifier> self, const char* service, const char* path,
+                   const char* method, GVariant* parameters, const GVariantType* reply_type,
+                   GDBusCallFlags flags, GAsyncReadyCallback next) {
+    GDBusConnection* bus = self->bus_.get();
+    g_dbus_connection_call(bus, service, path, service, method, parameters, reply_type, flags,
+                           CALL_TIMEOUT_MS, nullptr, next, Box<StatusNotifier>::give(std::move(self)));
+  }
+
   static void on_connected(GObject*, GAsyncResult* result, gpointer data) {
-    auto self = own(data);
-    GError* error = nullptr;
-    self->bus_ = g_dbus_connection_new_for_address_finish(result, &error);
-    if (self->bus_ == nullptr)
+    std::unique_ptr<StatusNotifier> self = Box<StatusNotifier>::take(data);
+    OwnedError error;
+    self->bus_ = adopt(g_dbus_connection_new_for_address_finish(result, error.out()));
+    if (!self->bus_)
       return self->fail("the desktop has no status-notifier host: the session bus cannot be reached (" +
-                        error_text(error) + ")");
+                        error.message() + ")");
     static GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(INTROSPECTION, nullptr);
     static const GDBusInterfaceVTable vtable{on_call, on_get_property, nullptr, {}};
     StatusNotifier* raw = self.get();
-    self->registration_ = g_dbus_connection_register_object(self->bus_, ITEM_PATH, info->interfaces[0],
-                                                            &vtable, raw, nullptr, &error);
+    self->registration_ = g_dbus_connection_register_object(self->bus_.get(), ITEM_PATH, info->interfaces[0],
+                                                            &vtable, raw, nullptr, error.out());
     if (self->registration_ == 0)
-      return self->fail("the tray icon cannot be put on the bus: " + error_text(error));
-    self->menu_ = std::make_unique<StatusMenu>(self->bus_, MENU_PATH, self->app_name_, self->activate_);
+      return self->fail("the tray icon cannot be put on the bus: " + error.message());
+    self->menu_ = std::make_unique<StatusMenu>(self->bus_.get(), MENU_PATH, self->app_name_, self->activate_);
     if (!self->menu_->exported()) return self->fail("the tray icon's menu cannot be put on the bus");
     self->menu_->set(self->state_.menu);
 
     // The name status areas expect of an item: the process and a number of its own.
     static unsigned next = 0;
     self->name_ = "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-" + std::to_string(++next);
-    StatusNotifier* next_step = self.release();
-    g_dbus_connection_call(next_step->bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                           "org.freedesktop.DBus", "RequestName",
-                           g_variant_new("(su)", next_step->name_.c_str(), 4u), G_VARIANT_TYPE("(u)"),
-                           G_DBUS_CALL_FLAGS_NONE, CALL_TIMEOUT_MS, nullptr, on_named, next_step);
+    GVariant* request = g_variant_new("(su)", self->name_.c_str(), 4u);
+    call(std::move(self), "org.freedesktop.DBus", "/org/freedesktop/DBus", "RequestName", request,
+         G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, on_named);
   }
 
   static void on_named(GObject* source, GAsyncResult* result, gpointer data) {
-    auto self = own(data);
-    GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-    if (reply == nullptr) return self->fail("the tray icon cannot take its bus name: " + error_text(error));
+    std::unique_ptr<StatusNotifier> self = Box<StatusNotifier>::take(data);
+    OwnedError error;
+    const OwnedVariant reply =
+        adopt_variant(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out()));
+    if (!reply) return self->fail("the tray icon cannot take its bus name: " + error.message());
     guint32 answer = 0;
-    g_variant_get(reply, "(u)", &answer);
-    g_variant_unref(reply);
+    g_variant_get(reply.get(), "(u)", &answer);
     if (answer != 1) return self->fail("the tray icon's bus name " + self->name_ + " is taken");
-    StatusNotifier* next_step = self.release();
-    g_dbus_connection_call(next_step->bus_, WATCHER, "/StatusNotifierWatcher", WATCHER,
-                           "RegisterStatusNotifierItem", g_variant_new("(s)", next_step->name_.c_str()),
-                           nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, CALL_TIMEOUT_MS, nullptr, on_registered,
-                           next_step);
+    GVariant* registration = g_variant_new("(s)", self->name_.c_str());
+    call(std::move(self), WATCHER, "/StatusNotifierWatcher", "RegisterStatusNotifierItem", registration,
+         nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, on_registered);
   }
 
   static void on_registered(GObject* source, GAsyncResult* result, gpointer data) {
-    auto self = own(data);
-    GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-    if (reply == nullptr) {
-      const bool no_watcher = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
-                              g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
-      std::string why = error_text(error);
+    std::unique_ptr<StatusNotifier> self = Box<StatusNotifier>::take(data);
+    OwnedError error;
+    const OwnedVariant reply =
+        adopt_variant(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out()));
+    if (!reply) {
+      const bool no_watcher = error.matches(G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+                              error.matches(G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
       return self->fail(no_watcher
                             ? std::string("the desktop has no status-notifier host: nothing on the session "
                                           "bus answers as ") +
                                   WATCHER
-                            : "the status area did not take the tray icon: " + why);
+                            : "the status area did not take the tray icon: " + error.message());
     }
-    g_variant_unref(reply);
     StatusItemReady ready = std::move(self->ready_);
     ready(std::unique_ptr<StatusItem>(std::move(self)));
   }
@@ -189,7 +181,7 @@ class StatusNotifier final : public StatusItem {
   const char* status() const { return state_.visible ? "Active" : "Passive"; }
 
   void signal(const char* name, GVariant* parameters) {
-    g_dbus_connection_emit_signal(bus_, nullptr, ITEM_PATH, ITEM_INTERFACE, name, parameters, nullptr);
+    g_dbus_connection_emit_signal(bus_.get(), nullptr, ITEM_PATH, ITEM_INTERFACE, name, parameters, nullptr);
   }
 
   static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
@@ -241,7 +233,7 @@ class StatusNotifier final : public StatusItem {
   StatusItemClicked clicked_;
   StatusMenu::Activate activate_;
   StatusItemReady ready_;
-  GDBusConnection* bus_ = nullptr;
+  ObjectRef<GDBusConnection> bus_;
   guint registration_ = 0;
   std::unique_ptr<StatusMenu> menu_;
   std::string name_;

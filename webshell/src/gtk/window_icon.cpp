@@ -1,15 +1,15 @@
 #include "window_icon.hpp"
 
+#include "glib_ownership.hpp"
+
 namespace webshell::gtk {
 namespace {
 
-GdkTexture* texture_of(const Image& icon) {
-  GBytes* pixels = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+ObjectRef<GdkTexture> texture_of(const Image& icon) {
+  const OwnedBytes pixels(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
   // The pixels come straight from a PNG: RGBA with alpha not multiplied in.
-  GdkTexture* texture = gdk_memory_texture_new(static_cast<int>(icon.width), static_cast<int>(icon.height),
-                                               GDK_MEMORY_R8G8B8A8, pixels, icon.width * 4);
-  g_bytes_unref(pixels);
-  return texture;
+  return adopt(gdk_memory_texture_new(static_cast<int>(icon.width), static_cast<int>(icon.height),
+                                      GDK_MEMORY_R8G8B8A8, pixels.get(), icon.width * 4));
 }
 
 // The toolkit sets the icon list of a window's surface when it makes the surface (empty,
@@ -17,11 +17,9 @@ GdkTexture* texture_of(const Image& icon) {
 void on_realize(GtkWidget* window, gpointer data) {
   GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
   if (surface == nullptr || !GDK_IS_TOPLEVEL(surface)) return;
-  GdkTexture* texture = texture_of(*static_cast<const Image*>(data));
-  GList* icons = g_list_append(nullptr, texture);
-  gdk_toplevel_set_icon_list(GDK_TOPLEVEL(surface), icons);
-  g_list_free(icons);
-  g_object_unref(texture);
+  const ObjectRef<GdkTexture> texture = texture_of(*static_cast<const Image*>(data));
+  const OwnedList icons(g_list_append(nullptr, texture.get()));
+  gdk_toplevel_set_icon_list(GDK_TOPLEVEL(surface), icons.get());
 }
 
 }  // namespace
