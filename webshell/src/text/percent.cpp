@@ -35,6 +35,30 @@ constexpr std::array<std::uint8_t, 256> SETS = build_sets();
 
 }  // namespace
 
+
+bool in_encode_set(unsigned char byte, EncodeSet set) {
+  return (SETS[byte] & bit(set)) != 0;
+}
+
+void percent_encode_append(std::string& out, unsigned char byte, EncodeSet set) {
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  if (!in_encode_set(byte, set)) {
+    out.push_back(static_cast<char>(byte));
+    return;
+  }
+  out.push_back('%');
+  out.push_back(HEX[byte >> 4]);
+  out.push_back(HEX[byte & 0x0F]);
+}
+
+void percent_encode_append(std::string& out, std::string_view text, EncodeSet set) {
+  for (char c : text) percent_encode_append(out, static_cast<unsigned char>(c), set);
+}
+
+}  // namespace webshell::detail
+
+namespace webshell {
+
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -58,23 +82,4 @@ std::string percent_decode(std::string_view input) {
   return out;
 }
 
-bool in_encode_set(unsigned char byte, EncodeSet set) {
-  return (SETS[byte] & bit(set)) != 0;
-}
-
-void percent_encode_append(std::string& out, unsigned char byte, EncodeSet set) {
-  static constexpr char HEX[] = "0123456789ABCDEF";
-  if (!in_encode_set(byte, set)) {
-    out.push_back(static_cast<char>(byte));
-    return;
-  }
-  out.push_back('%');
-  out.push_back(HEX[byte >> 4]);
-  out.push_back(HEX[byte & 0x0F]);
-}
-
-void percent_encode_append(std::string& out, std::string_view text, EncodeSet set) {
-  for (char c : text) percent_encode_append(out, static_cast<unsigned char>(c), set);
-}
-
-}  // namespace webshell::detail
+}  // namespace webshell

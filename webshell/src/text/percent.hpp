@@ -3,13 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "webshell/text/percent_decode.hpp"
+
 namespace webshell::detail {
-
-// Percent-decoding of the URL Standard: "%" and two hexadecimal digits become that
-// byte; every other byte, a lone "%" included, stays as it is. "+" is not a space.
-std::string percent_decode(std::string_view input);
-
-int hex_value(char c);  // 0-15, or -1 when `c` is not a hexadecimal digit
 
 // The URL Standard's percent-encode sets, each a superset of the one before it except
 // that `special_query` adds only "'" to `query`. Bytes of non-ASCII text (0x80 and up)
