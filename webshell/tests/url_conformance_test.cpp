@@ -47,8 +47,9 @@ std::string describe(const nlohmann::json& c) {
 std::string check_case(const nlohmann::json& c) {
   std::optional<Url> base;
   if (c.contains("base") && !c["base"].is_null()) {
-    base = Url::parse(c["base"].get<std::string>());
-    if (!base) return "the base does not parse";
+    auto parsed = Url::parse(c["base"].get<std::string>());
+    if (!parsed) return "the base does not parse";
+    base = *std::move(parsed);
   }
   auto url = Url::parse(c["input"].get<std::string>(), base ? &*base : nullptr);
   if (c.value("failure", false)) return url ? "parsed as " + url->href() + ", expected failure" : "";

@@ -16,9 +16,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::optional<webshell::Url> base;
-  if (argc == 3) base = webshell::Url::parse(argv[2]);
+  if (argc == 3)
+    if (auto parsed = webshell::Url::parse(argv[2])) base = *std::move(parsed);
   std::optional<webshell::Url> url;
-  if (argc == 2 || base) url = webshell::Url::parse(argv[1], base ? &*base : nullptr);
+  if (argc == 2 || base)
+    if (auto parsed = webshell::Url::parse(argv[1], base ? &*base : nullptr)) url = *std::move(parsed);
   nlohmann::ordered_json out =
       url ? webshell::testing::url_fields(*url) : nlohmann::ordered_json{{"failure", true}};
   std::puts(out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());

@@ -3,6 +3,8 @@
 #include "webshell/url/url.hpp"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -77,9 +79,16 @@ TEST(Url, FailuresSayWhy) {
            Case{"https://example.com:65536/", UrlError::port_out_of_range},
            Case{"sc://a<b/", UrlError::invalid_host_character},
        }) {
-    UrlError error{};
-    EXPECT_FALSE(Url::parse(c.input, nullptr, &error)) << c.input;
-    EXPECT_EQ(error, c.error) << c.input << ": " << to_string(error);
+    auto url = Url::parse(c.input);
+    ASSERT_FALSE(url) << c.input;
+    EXPECT_EQ(url.error(), c.error) << c.input << ": " << to_string(url.error());
+  }
+  // Taking the URL of a failed parse is the caller's mistake, and the message says why.
+  try {
+    (void)Url::parse("https://")->href();
+    ADD_FAILURE() << "a failed parse gave a URL";
+  } catch (const std::logic_error& e) {
+    EXPECT_NE(std::string(e.what()).find(to_string(UrlError::empty_host)), std::string::npos) << e.what();
   }
 }
 

@@ -13,11 +13,10 @@ namespace {
 constexpr const char* VERSION = "0.1.0";
 
 webshell::Url parse_url(const char* text) {
-  webshell::UrlError error{};
-  auto url = webshell::Url::parse(text, nullptr, &error);
+  auto url = webshell::Url::parse(text);
   if (!url)
     throw std::invalid_argument(std::string("invalid URL \"") + text +
-                                "\": " + std::string(to_string(error)));
+                                "\": " + std::string(to_string(url.error())));
   return *std::move(url);
 }
 

@@ -13,10 +13,10 @@ const std::string DEFAULT_START_URL = std::string("https://") + build_settings::
 webshell::Url resolve_start_url(std::optional<std::string_view> variable, std::string_view default_url) {
   if (variable)
     if (auto url = webshell::Url::parse(*variable)) return *std::move(url);
-  webshell::UrlError error{};
-  if (auto url = webshell::Url::parse(default_url, nullptr, &error)) return *std::move(url);
+  auto url = webshell::Url::parse(default_url);
+  if (url) return *std::move(url);
   // Only an edited build setting gets here; there is no address to fall back to.
-  std::fprintf(stderr, "valid default url: %s\n", std::string(to_string(error)).c_str());
+  std::fprintf(stderr, "valid default url: %s\n", std::string(to_string(url.error())).c_str());
   std::exit(101);
 }
 

@@ -15,7 +15,7 @@ constexpr const char* NOT_THE_SHOWN_DOCUMENT = "invalid bridge message: not from
 // The caller of a page at `url`: the shell's own pages are local, other pages remote; an
 // address that does not parse is nobody.
 std::optional<CallOrigin> caller_origin(std::string_view url) {
-  std::optional<Url> page = Url::parse(url);
+  auto page = Url::parse(url);
   if (!page) return std::nullopt;
   if (page->scheme() == LOCAL_SCHEME && page->host() == LOCAL_HOST) return CallOrigin::local();
   return CallOrigin::remote(std::move(*page));

@@ -21,7 +21,7 @@ std::vector<std::string> deep_link_urls(const std::vector<std::string>& args,
                                         const std::vector<std::string>& schemes) {
   std::vector<std::string> urls;
   for (std::size_t i = 1; i < args.size(); ++i) {
-    std::optional<Url> url = Url::parse(args[i]);
+    auto url = Url::parse(args[i]);
     if (!url) continue;
     for (const std::string& scheme : schemes) {
       if (same_scheme(url->scheme(), scheme)) {

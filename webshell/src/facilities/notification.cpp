@@ -79,9 +79,9 @@ PageNotification notification_of(const Invocation& inv, const nlohmann::json& op
                       escape_markup(optional_string_arg(options, "body").value_or("")), std::nullopt},
                      std::nullopt};
   const std::optional<std::string> icon = optional_string_arg(options, "icon");
-  const std::optional<Url> page = Url::parse(inv.caller.url);
+  const auto page = Url::parse(inv.caller.url);
   if (icon && !icon->empty() && page)
-    if (std::optional<Url> address = Url::parse(*icon, &*page);
+    if (auto address = Url::parse(*icon, &*page);
         address && (address->scheme() == "http" || address->scheme() == "https"))
       n.icon = address->href();
   return n;

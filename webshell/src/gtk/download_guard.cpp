@@ -18,7 +18,8 @@ constexpr const char* SAVED_PATH = "webshell-saved-path";
 
 std::optional<Url> parsed(const char* uri) {
   if (uri == nullptr) return std::nullopt;
-  return Url::parse(uri);
+  if (auto url = Url::parse(uri)) return *std::move(url);
+  return std::nullopt;
 }
 
 // The user's download folder, made if it is missing; nothing when it cannot be.

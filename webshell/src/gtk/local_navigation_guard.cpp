@@ -10,7 +10,8 @@ namespace {
 // engine's copy of it compare equal; nothing when it does not parse.
 std::optional<Url> parsed(const char* uri) {
   if (uri == nullptr) return std::nullopt;
-  return Url::parse(uri);
+  if (auto url = Url::parse(uri)) return *std::move(url);
+  return std::nullopt;
 }
 
 bool is_local(const std::optional<Url>& url) {

@@ -35,11 +35,10 @@ std::string userinfo(std::string_view value) {
 
 std::string canonicalize_protocol(std::string_view value) {
   if (value.empty()) return {};
-  UrlError error{};
-  auto url = Url::parse(std::string(value) + "://dummy.test", nullptr, &error);
+  auto url = Url::parse(std::string(value) + "://dummy.test");
   if (!url)
     throw UrlPatternError("invalid protocol \"" + std::string(value) +
-                          "\": " + std::string(to_string(error)));
+                          "\": " + std::string(to_string(url.error())));
   return std::string(url->scheme());
 }
 

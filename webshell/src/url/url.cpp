@@ -124,7 +124,7 @@ std::string_view to_string(UrlError error) {
   return "invalid URL";
 }
 
-std::optional<Url> Url::parse(std::string_view input, const Url* base, UrlError* error) {
+Result<Url, UrlError> Url::parse(std::string_view input, const Url* base) {
   // The record and buffer keep their storage from one parse to the next on a thread.
   thread_local detail::UrlRecord record;
   thread_local std::string buffer;
@@ -133,8 +133,7 @@ std::optional<Url> Url::parse(std::string_view input, const Url* base, UrlError*
   if (base) base_view = detail::view_of(*base);
   if (auto failure =
           detail::run_basic_parser(input, base_view ? &*base_view : nullptr, record, std::nullopt, buffer)) {
-    if (error) *error = *failure;
-    return std::nullopt;
+    return *failure;
   }
   return detail::UrlAccess::make(record);
 }

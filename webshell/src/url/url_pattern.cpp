@@ -53,8 +53,9 @@ UrlPatternInit process_init(const UrlPatternInit& init, InitType type) {
   using enum UrlPart;
   std::optional<Url> base;
   if (init.base_url) {
-    base = Url::parse(*init.base_url);
-    if (!base) throw UrlPatternError("invalid base URL \"" + *init.base_url + "\"");
+    auto parsed = Url::parse(*init.base_url);
+    if (!parsed) throw UrlPatternError("invalid base URL \"" + *init.base_url + "\"");
+    base = *std::move(parsed);
     if (!init[protocol]) result[protocol] = from_base(base->scheme(), type);
     if (type != InitType::pattern && !given({protocol, hostname, port, username}))
       result[username] = from_base(base->username(), type);
@@ -227,8 +228,9 @@ std::optional<UrlPatternMatch> UrlPattern::exec(std::string_view input,
                                                 std::optional<std::string_view> base_url) const {
   std::optional<Url> base;
   if (base_url) {
-    base = Url::parse(*base_url);
-    if (!base) return std::nullopt;
+    auto parsed = Url::parse(*base_url);
+    if (!parsed) return std::nullopt;
+    base = *std::move(parsed);
   }
   auto url = Url::parse(input, base ? &*base : nullptr);
   if (!url) return std::nullopt;

@@ -15,8 +15,8 @@
 //   turns the exception into the page's rejection.
 // - Compiling the program's own URL patterns throws UrlPatternError (url/url_pattern.hpp): a
 //   bad pattern is the program's mistake, met once, where it is built.
-// - The URL layer answers a parse with nothing and the UrlError that says why (url/url.hpp):
-//   parsing runs on every navigation and call, and its callers branch on the kind.
+// - The URL parser returns Result<Url, UrlError> (url/url.hpp): parsing runs on every
+//   navigation and call, and its callers branch on the kind rather than on words.
 // - std::logic_error marks a programming error, such as the value of a failed Result.
 namespace webshell {
 
@@ -25,28 +25,44 @@ struct Error {
   std::string message;
 };
 
-// The outcome of an operation that yields a value: the value, or an Error.
-template <class T>
+inline const std::string& describe(const Error& error) {
+  return error.message;
+}
+
+// The outcome of an operation that yields a value: the value, or why there is none. E is
+// Error unless callers branch on a kind; a kind needs a `describe` beside it, for the
+// message of a programming error. Tested like a pointer: `if (result)`, `*result`,
+// `result->member`.
+template <class T, class E = Error>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : state_(std::move(value)) {}
-  Result(Error error) : state_(std::move(error)) {}
+  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+  Result(E error) : state_(std::in_place_index<1>, std::move(error)) {}
 
   bool ok() const { return state_.index() == 0; }
+  explicit operator bool() const { return ok(); }
 
   // Asking a failed result for its value is a programming error.
   T& value() & { return checked(); }
   const T& value() const& { return const_cast<Result*>(this)->checked(); }
   T&& value() && { return std::move(checked()); }
+  T& operator*() & { return checked(); }
+  const T& operator*() const& { return value(); }
+  T&& operator*() && { return std::move(checked()); }
+  T* operator->() { return &checked(); }
+  const T* operator->() const { return &value(); }
 
-  const Error& error() const { return std::get<Error>(state_); }
+  const E& error() const {
+    if (ok()) throw std::logic_error("error of a successful result");
+    return std::get<1>(state_);
+  }
 
  private:
   T& checked() {
-    if (!ok()) throw std::logic_error("value of a failed result: " + error().message);
-    return std::get<T>(state_);
+    if (!ok()) throw std::logic_error("value of a failed result: " + std::string(describe(error())));
+    return std::get<0>(state_);
   }
-  std::variant<T, Error> state_;
+  std::variant<T, E> state_;
 };
 
 // The outcome of an operation that yields nothing: success, or an Error.
@@ -57,6 +73,7 @@ class [[nodiscard]] Result<void> {
   Result(Error error) : error_(std::move(error)) {}
 
   bool ok() const { return !error_; }
+  explicit operator bool() const { return ok(); }
   const Error& error() const {
     if (!error_) throw std::logic_error("error of a successful result");
     return *error_;

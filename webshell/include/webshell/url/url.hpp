@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "webshell/base/result.hpp"
+
 namespace webshell {
 
 namespace detail {
@@ -26,6 +28,9 @@ enum class UrlError : std::uint8_t {
 };
 
 std::string_view to_string(UrlError error);
+inline std::string_view describe(UrlError error) {
+  return to_string(error);
+}
 
 enum class HostKind : std::uint8_t { none, domain, ipv4, ipv6, opaque, empty };
 
@@ -33,10 +38,9 @@ enum class HostKind : std::uint8_t { none, domain, ipv4, ipv6, opaque, empty };
 // and the components are views into it, so a parse allocates about once.
 class Url {
  public:
-  // Parses `input` as an absolute URL, or relative to `base` when one is given. On
-  // failure returns nothing and, when `error` is given, stores the reason there.
-  static std::optional<Url> parse(std::string_view input, const Url* base = nullptr,
-                                  UrlError* error = nullptr);
+  // Parses `input` as an absolute URL, or relative to `base` when one is given; on
+  // failure, the reason.
+  static Result<Url, UrlError> parse(std::string_view input, const Url* base = nullptr);
 
   const std::string& href() const { return href_; }
   std::string_view scheme() const { return slice(0, scheme_end_); }
