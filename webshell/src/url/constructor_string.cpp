@@ -137,33 +137,26 @@ class ConstructorStringParser {
           --bracket_depth_;
         else if (is_char(index_, ":") && bracket_depth_ == 0)
           change_state(State::port, 1);
-        else if (is_pathname_start())
-          change_state(State::pathname, 0);
-        else if (is_search_prefix())
-          change_state(State::search, 1);
-        else if (is_hash_prefix())
-          change_state(State::hash, 1);
+        else
+          end_at_later_part(State::hostname);
         break;
       case State::port:
-        if (is_pathname_start())
-          change_state(State::pathname, 0);
-        else if (is_search_prefix())
-          change_state(State::search, 1);
-        else if (is_hash_prefix())
-          change_state(State::hash, 1);
-        break;
       case State::pathname:
-        if (is_search_prefix())
-          change_state(State::search, 1);
-        else if (is_hash_prefix())
-          change_state(State::hash, 1);
-        break;
-      case State::search:
-        if (is_hash_prefix()) change_state(State::hash, 1);
-        break;
+      case State::search: end_at_later_part(state_); break;
       case State::hash:
       case State::done: break;
     }
+  }
+
+  // The hostname, port, pathname and search states end where a later part starts; each
+  // looks only for the parts after its own (the states are declared in the URL's order).
+  void end_at_later_part(State from) {
+    if (from < State::pathname && is_pathname_start())
+      change_state(State::pathname, 0);
+    else if (from < State::search && is_search_prefix())
+      change_state(State::search, 1);
+    else if (is_hash_prefix())
+      change_state(State::hash, 1);
   }
 
   const Token& safe_token(std::size_t i) const { return i < tokens_.size() ? tokens_[i] : tokens_.back(); }

@@ -144,6 +144,25 @@ std::optional<UrlError> run_basic_parser(std::string_view raw, const UrlView* ba
     url.fragment.clear();
     state = S::fragment;
   };
+  // The relative state's step 5 and the file state's step 4 begin alike: url takes base's
+  // path and query (5.1, 4.1); "?" then starts a new query (5.2, 4.2), "#" a fragment (5.3,
+  // 4.3), and anything but EOF goes on into the path without a query (5.4.1, 4.4.1). True
+  // in that last case, which each state finishes its own way.
+  auto take_base_path_and_query = [&](int c) {
+    url.path = base->path;
+    url.has_query = base->has_query;
+    url.query = base->query;
+    if (c == '?') {
+      begin_query();
+    } else if (c == '#') {
+      begin_fragment();
+    } else if (c != END) {
+      url.has_query = false;
+      url.query.clear();
+      return true;
+    }
+    return false;
+  };
 
   // Step 9: the state machine, one code point (here one byte) per run.
   for (;; ++pointer) {
@@ -265,21 +284,10 @@ std::optional<UrlError> run_basic_parser(std::string_view raw, const UrlView* ba
           // relative state, steps 3-4: "/", or "\" when special
           state = S::relative_slash;
         } else {
-          // relative state, step 5.1: copy base's authority, path and query
+          // relative state, step 5.1: base's authority, then its path and query
           copy_authority(url, *base);
-          url.path = base->path;
-          url.has_query = base->has_query;
-          url.query = base->query;
-          if (c == '?') {
-            // relative state, step 5.2: "?"
-            begin_query();
-          } else if (c == '#') {
-            // relative state, step 5.3: "#"
-            begin_fragment();
-          } else if (c != END) {
-            // relative state, step 5.4: not EOF
-            url.has_query = false;
-            url.query.clear();
+          if (take_base_path_and_query(c)) {
+            // relative state, step 5.4.2: not EOF
             shorten_path(url);
             state = S::path;
             --pointer;
@@ -430,20 +438,9 @@ std::optional<UrlError> run_basic_parser(std::string_view raw, const UrlView* ba
           // file state, step 4: base's scheme is "file"; 4.1: its host, path and query
           url.host_kind = base->host_kind;
           url.host = base->host;
-          url.path = base->path;
-          url.has_query = base->has_query;
-          url.query = base->query;
-          if (c == '?') {
-            // file state, step 4.2: "?"
-            begin_query();
-          } else if (c == '#') {
-            // file state, step 4.3: "#"
-            begin_fragment();
-          } else if (c != END) {
-            // file state, step 4.4: not EOF
-            url.has_query = false;
-            url.query.clear();
-            // step 4.4.2: rest does not start with a Windows drive letter; 4.4.3: it does
+          if (take_base_path_and_query(c)) {
+            // file state, step 4.4.2: the rest does not start with a Windows drive letter;
+            // 4.4.3: it does
             if (!starts_with_windows_drive_letter(rest_from(pointer)))
               shorten_path(url);
             else
