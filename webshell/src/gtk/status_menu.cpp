@@ -2,70 +2,11 @@
 
 #include <memory>
 
+#include "bus_interfaces.hpp"
 #include "glib_ownership.hpp"
 
 namespace webshell::gtk {
 namespace {
-
-constexpr const char* INTROSPECTION = R"xml(
-<node>
-  <interface name="com.canonical.dbusmenu">
-    <method name="GetLayout">
-      <arg type="i" name="parentId" direction="in"/>
-      <arg type="i" name="recursionDepth" direction="in"/>
-      <arg type="as" name="propertyNames" direction="in"/>
-      <arg type="u" name="revision" direction="out"/>
-      <arg type="(ia{sv}av)" name="layout" direction="out"/>
-    </method>
-    <method name="GetGroupProperties">
-      <arg type="ai" name="ids" direction="in"/>
-      <arg type="as" name="propertyNames" direction="in"/>
-      <arg type="a(ia{sv})" name="properties" direction="out"/>
-    </method>
-    <method name="GetProperty">
-      <arg type="i" name="id" direction="in"/>
-      <arg type="s" name="name" direction="in"/>
-      <arg type="v" name="value" direction="out"/>
-    </method>
-    <method name="Event">
-      <arg type="i" name="id" direction="in"/>
-      <arg type="s" name="eventId" direction="in"/>
-      <arg type="v" name="data" direction="in"/>
-      <arg type="u" name="timestamp" direction="in"/>
-    </method>
-    <method name="EventGroup">
-      <arg type="a(isvu)" name="events" direction="in"/>
-      <arg type="ai" name="idErrors" direction="out"/>
-    </method>
-    <method name="AboutToShow">
-      <arg type="i" name="id" direction="in"/>
-      <arg type="b" name="needUpdate" direction="out"/>
-    </method>
-    <method name="AboutToShowGroup">
-      <arg type="ai" name="ids" direction="in"/>
-      <arg type="ai" name="updatesNeeded" direction="out"/>
-      <arg type="ai" name="idErrors" direction="out"/>
-    </method>
-    <signal name="ItemsPropertiesUpdated">
-      <arg type="a(ia{sv})" name="updatedProps"/>
-      <arg type="a(ias)" name="removedProps"/>
-    </signal>
-    <signal name="LayoutUpdated">
-      <arg type="u" name="revision"/>
-      <arg type="i" name="parent"/>
-    </signal>
-    <signal name="ItemActivationRequested">
-      <arg type="i" name="id"/>
-      <arg type="u" name="timestamp"/>
-    </signal>
-    <property name="Version" type="u" access="read"/>
-    <property name="TextDirection" type="s" access="read"/>
-    <property name="Status" type="s" access="read"/>
-    <property name="IconThemePath" type="as" access="read"/>
-  </interface>
-</node>)xml";
-
-constexpr const char* INTERFACE = "com.canonical.dbusmenu";
 
 // An underscore marks the access key in these labels; the page's text has none.
 std::string plain_label(const std::string& text) {
@@ -91,10 +32,11 @@ void invalid(GDBusMethodInvocation* invocation, int id) {
 StatusMenu::StatusMenu(GDBusConnection* bus, std::string path, std::string app_name, Activate activate)
     : bus_(bus), path_(std::move(path)), app_name_(std::move(app_name)), activate_(std::move(activate)) {
   nodes_.push_back(Node{});
-  static GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(INTROSPECTION, nullptr);
+  GDBusInterfaceInfo* interface = menu_interface();
+  if (interface == nullptr) return;
   static const GDBusInterfaceVTable vtable{on_call, on_get_property, nullptr, {}};
-  registration_ = g_dbus_connection_register_object(bus_, path_.c_str(), info->interfaces[0], &vtable, this,
-                                                    nullptr, nullptr);
+  registration_ =
+      g_dbus_connection_register_object(bus_, path_.c_str(), interface, &vtable, this, nullptr, nullptr);
 }
 
 StatusMenu::~StatusMenu() {
@@ -115,7 +57,8 @@ void StatusMenu::set(std::vector<MenuItem> items) {
   nodes_.assign(1, Node{});
   index(items_, 0);
   ++revision_;
-  g_dbus_connection_emit_signal(bus_, nullptr, path_.c_str(), INTERFACE, "LayoutUpdated",
+  if (!exported()) return;
+  g_dbus_connection_emit_signal(bus_, nullptr, path_.c_str(), menu_interface()->name, "LayoutUpdated",
                                 g_variant_new("(ui)", revision_, 0), nullptr);
 }
 

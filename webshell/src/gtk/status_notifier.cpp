@@ -5,45 +5,13 @@
 
 #include <memory>
 
+#include "bus_interfaces.hpp"
 #include "glib_ownership.hpp"
 #include "status_menu.hpp"
 
 namespace webshell::gtk {
 namespace {
 
-constexpr const char* INTROSPECTION = R"xml(
-<node>
-  <interface name="org.kde.StatusNotifierItem">
-    <method name="ContextMenu"><arg type="i" name="x" direction="in"/><arg type="i" name="y" direction="in"/></method>
-    <method name="Activate"><arg type="i" name="x" direction="in"/><arg type="i" name="y" direction="in"/></method>
-    <method name="SecondaryActivate"><arg type="i" name="x" direction="in"/><arg type="i" name="y" direction="in"/></method>
-    <method name="Scroll"><arg type="i" name="delta" direction="in"/><arg type="s" name="orientation" direction="in"/></method>
-    <signal name="NewTitle"/>
-    <signal name="NewIcon"/>
-    <signal name="NewAttentionIcon"/>
-    <signal name="NewOverlayIcon"/>
-    <signal name="NewToolTip"/>
-    <signal name="NewStatus"><arg type="s" name="status"/></signal>
-    <property name="Category" type="s" access="read"/>
-    <property name="Id" type="s" access="read"/>
-    <property name="Title" type="s" access="read"/>
-    <property name="Status" type="s" access="read"/>
-    <property name="WindowId" type="i" access="read"/>
-    <property name="IconName" type="s" access="read"/>
-    <property name="IconPixmap" type="a(iiay)" access="read"/>
-    <property name="OverlayIconName" type="s" access="read"/>
-    <property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
-    <property name="AttentionIconName" type="s" access="read"/>
-    <property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
-    <property name="AttentionMovieName" type="s" access="read"/>
-    <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
-    <property name="ItemIsMenu" type="b" access="read"/>
-    <property name="Menu" type="o" access="read"/>
-    <property name="IconThemePath" type="s" access="read"/>
-  </interface>
-</node>)xml";
-
-constexpr const char* ITEM_INTERFACE = "org.kde.StatusNotifierItem";
 constexpr const char* ITEM_PATH = "/StatusNotifierItem";
 constexpr const char* MENU_PATH = "/MenuBar";
 constexpr const char* WATCHER = "org.kde.StatusNotifierWatcher";
@@ -127,11 +95,12 @@ class StatusNotifier final : public StatusItem {
     if (!self->bus_)
       return self->fail("the desktop has no status-notifier host: the session bus cannot be reached (" +
                         error.message() + ")");
-    static GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(INTROSPECTION, nullptr);
+    GDBusInterfaceInfo* interface = status_item_interface();
+    if (interface == nullptr) return self->fail("the tray icon cannot be put on the bus");
     static const GDBusInterfaceVTable vtable{on_call, on_get_property, nullptr, {}};
     StatusNotifier* raw = self.get();
-    self->registration_ = g_dbus_connection_register_object(self->bus_.get(), ITEM_PATH, info->interfaces[0],
-                                                            &vtable, raw, nullptr, error.out());
+    self->registration_ = g_dbus_connection_register_object(self->bus_.get(), ITEM_PATH, interface, &vtable,
+                                                            raw, nullptr, error.out());
     if (self->registration_ == 0)
       return self->fail("the tray icon cannot be put on the bus: " + error.message());
     self->menu_ = std::make_unique<StatusMenu>(self->bus_.get(), MENU_PATH, self->app_name_, self->activate_);
@@ -181,7 +150,9 @@ class StatusNotifier final : public StatusItem {
   const char* status() const { return state_.visible ? "Active" : "Passive"; }
 
   void signal(const char* name, GVariant* parameters) {
-    g_dbus_connection_emit_signal(bus_.get(), nullptr, ITEM_PATH, ITEM_INTERFACE, name, parameters, nullptr);
+    if (registration_ == 0) return;
+    g_dbus_connection_emit_signal(bus_.get(), nullptr, ITEM_PATH, status_item_interface()->name, name,
+                                  parameters, nullptr);
   }
 
   static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
