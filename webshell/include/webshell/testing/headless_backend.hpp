@@ -65,11 +65,15 @@ struct HeadlessStatusItem {
 
 class HeadlessBackend final : public Backend {
  public:
+  // Fails with `fail_start` when a test sets it.
   Status start(BackendHost& host) override;
+  // Runs posted work on the calling thread until quit(), and returns its code.
   int run() override;
   void quit(int code) override;
   void wake() override;
+  // A HeadlessWindow added to `windows`, or fails with `fail_create_window`.
   Result<std::shared_ptr<NativeWindow>> create_window(const WindowOptions& options) override;
+  // Keeps the menu in `menu`, or fails with `fail_set_menu`.
   Status set_menu(const Menu& menu) override;
   // Shows the icon at once, or fails with `fail_status_item`.
   void create_status_item(const StatusItemState& state, StatusItemClicked clicked,
