@@ -149,7 +149,8 @@ class ConstructorStringParser {
   }
 
   // The hostname, port, pathname and search states end where a later part starts; each
-  // looks only for the parts after its own (the states are declared in the URL's order).
+  // looks only for the parts after its own. `State` lists the parts in the order an
+  // address writes them, so "later" is a comparison.
   void end_at_later_part(State from) {
     if (from < State::pathname && is_pathname_start())
       change_state(State::pathname, 0);
