@@ -17,6 +17,8 @@ packages=(
   # headless runs of the real program: X server, window manager, private session bus, input,
   # window properties, screenshots
   xvfb openbox dbus dbus-x11 xdotool x11-utils imagemagick
+  # another program's clipboard text, and the spelling dictionaries text fields are checked with
+  xclip hunspell-en-us
   # the Wayland lane of the end-to-end tests: a headless compositor, its screenshots and scene graph
   weston
   # the accessibility bus and the tests' reader of the program's accessible tree

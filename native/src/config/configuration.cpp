@@ -47,6 +47,7 @@ webshell::AppContext build_configuration(webshell::Assets assets, RunKind run) {
   // The development server as the URL parser stores it: the empty path becomes "/".
   c.build.dev_server_url = parse_url(DEV_SERVER_URL).href();
   c.build.frontend_dir = "../desktop-shell";
+  c.build.developer_tools = run == RunKind::development;
   c.bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
                     "icons/icon.ico"};
   c.facilities.deep_link.desktop_schemes = {DEEP_LINK_SCHEME};

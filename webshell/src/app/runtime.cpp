@@ -191,6 +191,17 @@ void Runtime::bridge_message(const std::shared_ptr<NativeWindow>& window, std::s
   bridge_.handle(handle(), window->label(), window->label(), message, std::move(on_main));
 }
 
+// The opener's command: only an application that registered the opener opens links so.
+constexpr std::string_view OPEN_URL_COMMAND = "plugin:opener|open_url";
+
+bool Runtime::may_open_externally(const std::shared_ptr<NativeWindow>& window, std::string_view address) const {
+  return bridge_.may_open(context_, OPEN_URL_COMMAND, window->label(), window->label(), address);
+}
+
+void Runtime::open_externally(const std::shared_ptr<NativeWindow>& window, const std::string& address) {
+  if (may_open_externally(window, address)) backend_->desktop().open_with_default_handler(address, [](Status) {});
+}
+
 const std::string& Runtime::bridge_world_script() const {
   static const std::string script = detail::bridge_world_script();
   return script;

@@ -80,6 +80,8 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   }
   void bridge_message(const std::shared_ptr<NativeWindow>& window, std::string message,
                       BridgeAnswer answer) override;
+  bool may_open_externally(const std::shared_ptr<NativeWindow>& window, std::string_view address) const override;
+  void open_externally(const std::shared_ptr<NativeWindow>& window, const std::string& address) override;
   const std::vector<std::string>& page_scripts() const override { return page_scripts_; }
   const std::string& bridge_world_script() const override;
 

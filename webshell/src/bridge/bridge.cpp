@@ -53,6 +53,16 @@ Status Bridge::admits(std::string_view webview, std::size_t length, std::string_
   return {};
 }
 
+bool Bridge::may_open(const AppContext& context, std::string_view command, std::string_view window,
+                      std::string_view webview, std::string_view address) const {
+  auto document = documents_.find(webview);
+  if (document == documents_.end() || !document->second.origin || commands_.find(command) == nullptr)
+    return false;
+  Decision decision =
+      decide(context.permissions, context.url_scopes, command, window, webview, *document->second.origin);
+  return decision.allowed() && !check_open_url(decision.scopes, address);
+}
+
 void Bridge::handle(const AppHandle& app, std::string_view window, std::string_view webview,
                     std::string_view message, std::function<void(bool ok, std::string text)> answer) {
   // Who is calling comes first: a message that does not carry the shown document's token is

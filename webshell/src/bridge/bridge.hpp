@@ -49,6 +49,12 @@ class Bridge {
   // same again.
   Status admits(std::string_view webview, std::size_t length, std::string_view head) const;
 
+  // Whether the document shown in `webview` could open `address` in another program with
+  // `command` (the opener's), as its own call would: granted the command from `window`, and
+  // the address inside the scopes of the grants.
+  bool may_open(const AppContext& context, std::string_view command, std::string_view window,
+                std::string_view webview, std::string_view address) const;
+
   // Handles one message from a page; `answer` gets the reply text (or, for a message that
   // cannot be read, an error) once the command has answered.
   void handle(const AppHandle& app, std::string_view window, std::string_view webview,

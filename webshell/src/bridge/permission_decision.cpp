@@ -36,6 +36,12 @@ Decision decide(const PermissionTable& permissions, const ScopeTable& scopes, st
   return decision;
 }
 
+bool grants_any_command(const PermissionTable& permissions, std::string_view window, const CallOrigin& page) {
+  for (const auto& entry : permissions)
+    if (decide(permissions, {}, entry.first, window, window, page).allowed()) return true;
+  return false;
+}
+
 std::optional<std::string> check_open_url(const std::vector<const UrlScope*>& scopes,
                                           std::string_view address, std::optional<std::string_view> program) {
   auto any_scope = [&](auto member) {

@@ -13,6 +13,7 @@
 #include "page_first_keys.hpp"
 #include "platform/private_folder.hpp"
 #include "render_setup.hpp"
+#include "spelling.hpp"
 #include "status_notifier.hpp"
 
 namespace webshell {
@@ -120,6 +121,7 @@ Status GtkBackend::start(BackendHost& host) {
   appearance_ = std::make_unique<DesktopAppearance>();
   if (Status kept = keep_website_data(); !kept.ok()) return kept;
   register_local_scheme(webkit_web_context_get_default(), ctx.assets);
+  check_spelling(webkit_web_context_get_default());
   return {};
 }
 
@@ -196,7 +198,7 @@ void GtkBackend::perform(const MenuItem& item) {
       show_about_dialog(front ? front->gtk_window() : nullptr, host_->context().package,
                         item.about.value_or(AboutInfo{}));
       return;
-    case MenuRole::quit: quit(0); return;
+    case MenuRole::quit: quit_when_pages_agree(); return;
     case MenuRole::hide:  // Linux has no hidden application: out of sight is minimised
     case MenuRole::minimize:
       if (front) (void)front->minimize();
@@ -208,6 +210,24 @@ void GtkBackend::perform(const MenuItem& item) {
       if (front) front->run_editing_command(editing_command(item.role));
       return;
   }
+}
+
+void GtkBackend::quit_when_pages_agree() {
+  // A second Quit while the pages are asked joins the question already open.
+  std::vector<std::weak_ptr<GtkNativeWindow>> windows = windows_;
+  ask_pages_to_leave(std::move(windows));
+}
+
+void GtkBackend::ask_pages_to_leave(std::vector<std::weak_ptr<GtkNativeWindow>> windows) {
+  while (!windows.empty() && windows.front().expired()) windows.erase(windows.begin());
+  if (windows.empty()) return quit(0);
+  std::shared_ptr<GtkNativeWindow> first = windows.front().lock();
+  windows.erase(windows.begin());
+  // One page at a time, so that the user answers one question at a time; the backend
+  // outlives its windows, whose questions go unanswered when they are destroyed.
+  first->ask_to_leave([this, rest = std::move(windows)](bool leave) mutable {
+    if (leave) ask_pages_to_leave(std::move(rest));
+  });
 }
 
 void GtkBackend::shut_down() {

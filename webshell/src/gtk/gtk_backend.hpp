@@ -44,6 +44,9 @@ class GtkBackend final : public Backend {
   // An item of any of the shell's menus was chosen.
   void activated(const MenuItem& item);
   void perform(const MenuItem& item);
+  // Quit from the menu (or its key): every page is asked whether it may be left first.
+  void quit_when_pages_agree();
+  void ask_pages_to_leave(std::vector<std::weak_ptr<GtkNativeWindow>> windows);
   std::shared_ptr<GtkNativeWindow> front_window() const;
 
   BackendHost* host_ = nullptr;

@@ -1,6 +1,8 @@
 #include "gtk_window.hpp"
 
 #include "glib_ownership.hpp"
+#include "page_first_keys.hpp"
+#include "platform/zoom_levels.hpp"
 #include "window_icon.hpp"
 
 namespace webshell::gtk {
@@ -64,6 +66,10 @@ void GtkNativeWindow::build(GtkApplication* app, const WindowOptions& options, G
   view_ = WEBKIT_WEB_VIEW(webkit_web_view_new());
   if (options.user_agent)
     webkit_settings_set_user_agent(webkit_web_view_get_settings(view_), options.user_agent->c_str());
+  // The page's developer gets the engine's inspector in a development run (its context menu
+  // item among them); in any other run it stays off until the program asks for it.
+  if (host_.context().config.build.developer_tools)
+    webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view_), TRUE);
   gtk_widget_set_hexpand(GTK_WIDGET(view_), TRUE);
   gtk_widget_set_vexpand(GTK_WIDGET(view_), TRUE);
 
@@ -106,6 +112,10 @@ void GtkNativeWindow::build(GtkApplication* app, const WindowOptions& options, G
   // toolkit, so the web view is what a screen reader lands on: it is named after the page.
   gtk_accessible_update_property(GTK_ACCESSIBLE(view_), GTK_ACCESSIBLE_PROPERTY_LABEL, options.title.c_str(), -1);
   g_signal_connect(view_, "notify::title", G_CALLBACK(on_page_title), nullptr);
+  g_signal_connect(view_, "enter-fullscreen", G_CALLBACK(on_enter_full_screen), this);
+  g_signal_connect(view_, "leave-fullscreen", G_CALLBACK(on_leave_full_screen), this);
+  g_signal_connect(window_, "enable-debugging", G_CALLBACK(on_enable_debugging), this);
+  add_window_keys();
 
   g_signal_connect(window_, "close-request", G_CALLBACK(on_close_request), this);
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(on_active_changed), this);
@@ -113,7 +123,12 @@ void GtkNativeWindow::build(GtkApplication* app, const WindowOptions& options, G
 
   bridge_ = std::make_unique<BridgeConnection>(view_, weak_from_this(), host_);
   recovery_ = std::make_unique<PageRecovery>(window_, view_, options.url);
+  leave_ = std::make_unique<PageLeave>(window_, view_, host_.context().config.identity.product_name);
   navigation_ = std::make_unique<LocalNavigationGuard>(view_);
+  context_menu_ = std::make_unique<AppContextMenu>(view_, weak_from_this(), host_);
+  print_ = std::make_unique<PagePrint>(window_, view_);
+  clipboard_ = std::make_unique<ClipboardReadGuard>(view_, label_, host_.context());
+  drops_ = std::make_unique<DropNavigationGuard>(view_);
   downloads_ = std::make_unique<DownloadGuard>(view_, label_, host_.context());
   navigation_->load(options.url);
   if (options.visible) gtk_window_present(window_);
@@ -244,6 +259,83 @@ void GtkNativeWindow::run_editing_command(const char* command) {
   if (view_ != nullptr) webkit_web_view_execute_editing_command(view_, command);
 }
 
+void GtkNativeWindow::ask_to_leave(PageLeave::Answer answer) {
+  if (leave_)
+    leave_->ask(std::move(answer));
+  else
+    answer(true);
+}
+
+void GtkNativeWindow::add_window_keys() {
+  // As in browsers; the page sees the zoom as a browser's (innerWidth, devicePixelRatio), for
+  // this run only.
+  run_window_keys_after_page(window_,
+                             {{"<Control>equal", zoom_in},
+                              {"<Control>plus", zoom_in},
+                              {"<Control>KP_Add", zoom_in},
+                              {"<Control>minus", zoom_out},
+                              {"<Control>KP_Subtract", zoom_out},
+                              {"<Control>0", zoom_reset},
+                              {"<Control>KP_0", zoom_reset},
+                              {"<Control>p", print_page}},
+                             this);
+  if (host_.context().config.build.developer_tools) run_window_keys_after_page(window_, {{"F12", show_inspector}}, this);
+}
+
+gboolean GtkNativeWindow::zoom_in(GtkWidget* /*window*/, GVariant* /*args*/, gpointer data) {
+  WebKitWebView* view = static_cast<GtkNativeWindow*>(data)->view_;
+  webkit_web_view_set_zoom_level(view, detail::zoom::zoomed_in(webkit_web_view_get_zoom_level(view)));
+  return TRUE;
+}
+
+gboolean GtkNativeWindow::zoom_out(GtkWidget* /*window*/, GVariant* /*args*/, gpointer data) {
+  WebKitWebView* view = static_cast<GtkNativeWindow*>(data)->view_;
+  webkit_web_view_set_zoom_level(view, detail::zoom::zoomed_out(webkit_web_view_get_zoom_level(view)));
+  return TRUE;
+}
+
+gboolean GtkNativeWindow::zoom_reset(GtkWidget* /*window*/, GVariant* /*args*/, gpointer data) {
+  webkit_web_view_set_zoom_level(static_cast<GtkNativeWindow*>(data)->view_, detail::zoom::DEFAULT_LEVEL);
+  return TRUE;
+}
+
+gboolean GtkNativeWindow::print_page(GtkWidget* /*window*/, GVariant* /*args*/, gpointer data) {
+  static_cast<GtkNativeWindow*>(data)->print_->print();
+  return TRUE;
+}
+
+gboolean GtkNativeWindow::show_inspector(GtkWidget* /*window*/, GVariant* /*args*/, gpointer data) {
+  static_cast<GtkNativeWindow*>(data)->show_web_inspector();
+  return TRUE;
+}
+
+void GtkNativeWindow::show_web_inspector() {
+  webkit_web_inspector_show(webkit_web_view_get_inspector(view_));
+}
+
+gboolean GtkNativeWindow::on_enable_debugging(GtkWindow* /*window*/, gboolean toggle, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  // The toolkit's inspector would let anyone at the keyboard change the window's widgets, the
+  // web view's settings among them: never. Its key, Ctrl+Shift+I, is the page's developer's
+  // way to the web inspector in a development run, and the page's alone otherwise.
+  if (!toggle && self->host_.context().config.build.developer_tools) self->show_web_inspector();
+  return TRUE;
+}
+
+// Full-screen content has the whole screen; the controls come back where they were when
+// it leaves. The engine makes the window full screen, and back.
+gboolean GtkNativeWindow::on_enter_full_screen(WebKitWebView* /*view*/, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  if (self->strip_ != nullptr) gtk_widget_set_visible(self->strip_, FALSE);
+  return FALSE;
+}
+
+gboolean GtkNativeWindow::on_leave_full_screen(WebKitWebView* /*view*/, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  if (self->strip_ != nullptr) gtk_widget_set_visible(self->strip_, TRUE);
+  return FALSE;
+}
+
 void GtkNativeWindow::on_page_title(WebKitWebView* view, GParamSpec* /*pspec*/, gpointer /*data*/) {
   const char* title = webkit_web_view_get_title(view);
   if (title != nullptr && *title != '\0')
@@ -268,8 +360,14 @@ void GtkNativeWindow::on_active_changed(GObject* window, GParamSpec* /*pspec*/, 
 void GtkNativeWindow::on_destroy(GtkWidget* /*window*/, gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
   g_signal_handlers_disconnect_by_data(self->window_, self);
+  g_signal_handlers_disconnect_by_data(self->view_, self);
   self->bridge_.reset();
   self->recovery_.reset();
+  self->leave_.reset();
+  self->context_menu_.reset();
+  self->print_.reset();
+  self->clipboard_.reset();
+  self->drops_.reset();
   self->navigation_.reset();
   self->downloads_.reset();
   self->window_ = nullptr;

@@ -5,10 +5,14 @@
 
 #include <memory>
 
+#include "app_context_menu.hpp"
 #include "download_guard.hpp"
 #include "gtk_bridge.hpp"
 #include "gtk_menu.hpp"
 #include "local_navigation_guard.hpp"
+#include "page_guards.hpp"
+#include "page_leave.hpp"
+#include "page_print.hpp"
 #include "page_recovery.hpp"
 
 #include "webshell/backend/backend.hpp"
@@ -47,6 +51,9 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
 
   void set_menu(GMenuModel* menu);
   void run_editing_command(const char* command);
+  // Asks the page whether it may be left (its beforeunload, and the user when it asks to
+  // stay); `answer` runs on the main thread, never when the window went first.
+  void ask_to_leave(PageLeave::Answer answer);
   GtkWindow* gtk_window() const { return window_; }
   // Reports nothing more to the host; used while the backend shuts down.
   void go_quiet() { quiet_ = true; }
@@ -64,6 +71,17 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   void present();
 
   static void on_page_title(WebKitWebView* view, GParamSpec* pspec, gpointer unused);
+  static gboolean on_enter_full_screen(WebKitWebView* view, gpointer self);
+  static gboolean on_leave_full_screen(WebKitWebView* view, gpointer self);
+  static gboolean on_enable_debugging(GtkWindow* window, gboolean toggle, gpointer self);
+  // The window's own keys, run when the page leaves them.
+  static gboolean zoom_in(GtkWidget* window, GVariant* args, gpointer self);
+  static gboolean zoom_out(GtkWidget* window, GVariant* args, gpointer self);
+  static gboolean zoom_reset(GtkWidget* window, GVariant* args, gpointer self);
+  static gboolean print_page(GtkWidget* window, GVariant* args, gpointer self);
+  static gboolean show_inspector(GtkWidget* window, GVariant* args, gpointer self);
+  void add_window_keys();
+  void show_web_inspector();
   static gboolean on_close_request(GtkWindow* window, gpointer self);
   static void on_active_changed(GObject* window, GParamSpec* pspec, gpointer self);
   static void on_destroy(GtkWidget* window, gpointer self);
@@ -80,6 +98,11 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   GtkMenuButton* menu_button_ = nullptr;
   std::unique_ptr<BridgeConnection> bridge_;
   std::unique_ptr<PageRecovery> recovery_;
+  std::unique_ptr<PageLeave> leave_;
+  std::unique_ptr<AppContextMenu> context_menu_;
+  std::unique_ptr<PagePrint> print_;
+  std::unique_ptr<ClipboardReadGuard> clipboard_;
+  std::unique_ptr<DropNavigationGuard> drops_;
   std::unique_ptr<LocalNavigationGuard> navigation_;
   std::unique_ptr<DownloadGuard> downloads_;
 };

@@ -28,19 +28,13 @@ std::optional<CallOrigin> maker(const Url& address) {
   return std::nullopt;
 }
 
-// Whether the table grants the page any command at all in the window.
-bool granted(const PermissionTable& permissions, std::string_view window, const CallOrigin& page) {
-  for (const auto& [command, grants] : permissions)
-    if (decide(permissions, {}, command, window, window, page).allowed()) return true;
-  return false;
-}
-
 }  // namespace
 
 bool permitted(const PermissionTable& permissions, std::string_view window, const Url& address, const Url& top) {
   auto source = maker(address);
   auto document = maker(top);
-  return source && document && granted(permissions, window, *source) && granted(permissions, window, *document);
+  return source && document && grants_any_command(permissions, window, *source) &&
+         grants_any_command(permissions, window, *document);
 }
 
 std::string safe_file_name(std::string_view suggested) {

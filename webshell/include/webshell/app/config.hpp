@@ -45,6 +45,9 @@ struct Config {
   struct Build {
     std::string dev_server_url;  // normalised: "http://localhost:3000/"
     std::string frontend_dir;    // relative to the program's source folder
+    // The engine's web inspector from the keyboard (F12, Ctrl+Shift+I) and the context menu:
+    // for a development run only.
+    bool developer_tools = false;
   } build;
 
   struct Bundle {

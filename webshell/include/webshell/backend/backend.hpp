@@ -82,6 +82,11 @@ class BackendHost {
   // and the call). The answer is given on the main thread, now or later.
   virtual void bridge_message(const std::shared_ptr<NativeWindow>& window, std::string message,
                               BridgeAnswer answer) = 0;
+  // Whether the page shown in `window` may have `address` opened in the desktop's browser, as
+  // its own call of the opener would (a link of the page the user asks to open).
+  virtual bool may_open_externally(const std::shared_ptr<NativeWindow>& window, std::string_view address) const = 0;
+  // Opens `address` so, when may_open_externally() allows it; a failure is dropped.
+  virtual void open_externally(const std::shared_ptr<NativeWindow>& window, const std::string& address) = 0;
   // The scripts every page gets in its own world, in order, and the bridge's private one.
   virtual const std::vector<std::string>& page_scripts() const = 0;
   virtual const std::string& bridge_world_script() const = 0;

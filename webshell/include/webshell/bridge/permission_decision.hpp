@@ -43,6 +43,10 @@ struct Decision {
 Decision decide(const PermissionTable& permissions, const ScopeTable& scopes, std::string_view command,
                 std::string_view window, std::string_view webview, const CallOrigin& origin);
 
+// Whether the table grants the page any command at all in the window labelled `window` (as
+// window and web view alike): the pages the shell trusts with more than a browser would.
+bool grants_any_command(const PermissionTable& permissions, std::string_view window, const CallOrigin& page);
+
 // The URL scope check of opening an address in another program: refused when a deny
 // pattern matches, when no allow pattern matches, or when the call names a program to
 // open it with (no scope names one). Nothing when allowed, else the refusal:

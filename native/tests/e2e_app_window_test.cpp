@@ -1,0 +1,217 @@
+// The hosted app used as people use it in its window: quitting asks a page with unsaved
+// changes, the zoom keys, full screen without the window's controls, the clipboard read by the
+// app, and the keys of the developer tools and of printing.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "support/command_output.hpp"
+#include "support/page_test.hpp"
+#include "support/picture.hpp"
+
+namespace orvantis::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+// A text field that reports what is typed, a button at a fixed place that reads the clipboard
+// (or, with ?fullscreen, asks for full screen), and the page's size on each resize. ?unsaved asks before the page is left while the field holds text; ?cancelzoom
+// cancels Ctrl+=.
+constexpr char TEST_PAGE[] = R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>app window</title>
+<style>
+html, body { margin: 0; height: 100%; background: #3366cc; }
+#field { position: fixed; left: 300px; top: 120px; width: 300px; height: 80px; }
+#button { position: fixed; left: 300px; top: 300px; width: 200px; height: 100px; }
+</style></head><body>
+<textarea id="field"></textarea><button id="button">button</button>
+<script src="/report.js"></script>
+<script>
+const params = new URLSearchParams(location.search);
+const field = document.getElementById('field');
+const size = () => ({width: innerWidth, height: innerHeight});
+if (params.has('unsaved'))
+  addEventListener('beforeunload', (e) => { if (field.value) { e.preventDefault(); e.returnValue = ''; } });
+if (params.has('cancelzoom'))
+  addEventListener('keydown', (e) => { if (e.ctrlKey && e.key === '=') e.preventDefault(); });
+addEventListener('resize', () => report('size', size()));
+field.addEventListener('input', () => report('typed', field.value));
+document.getElementById('button').addEventListener('click', () => {
+  if (params.has('fullscreen')) return document.documentElement.requestFullscreen();
+  navigator.clipboard.readText().then((text) => report('clipboard', {text}),
+                                      (e) => report('clipboard', {error: e.name}));
+  field.focus();
+});
+addEventListener('fullscreenchange', () => report('fullscreen', !!document.fullscreenElement));
+field.focus();
+report('ready', size());
+</script></body></html>
+)html";
+
+constexpr const char* QUIT_TITLE = "Quit Orvantis?";
+
+class AppWindowE2E : public PageTestOf<TEST_PAGE> {
+ protected:
+  void start_typed(const std::string& url, std::map<std::string, std::string> env = {}) {
+    start_shown(url, "ready", std::move(env));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(send_keys(*window, "a b c"));
+    ASSERT_TRUE(wait_report("typed", 0, 10s)) << "the text field did not get the typing";
+    ASSERT_TRUE(eventually([&] { return reports("typed").back() == "abc"; }, 10s));
+  }
+
+  bool click_button() {
+    return command_output("xdotool mousemove --window " + *window + " 400 350 click 1").has_value();
+  }
+
+  // The data of the first report of `kind` after the first `from` requests.
+  std::optional<json> next(const std::string& kind, std::size_t from) { return wait_report(kind, from, 10s); }
+};
+
+TEST_F(AppWindowE2E, QuitAsksAPageWithUnsavedChangesAndCancelKeepsIt) {
+  start_typed("http://localhost:3000/editor?unsaved");
+  ASSERT_TRUE(send_keys(*window, "ctrl+q"));
+  auto question = wait_for_window_titled(QUIT_TITLE, 10s);
+  ASSERT_TRUE(question) << "no question before the unsaved text was thrown away";
+  ASSERT_TRUE(send_keys(*question, "Return")) << "Cancel, the default";
+  EXPECT_TRUE(eventually([] { return !wait_for_window_titled(QUIT_TITLE, 0s); }, 5s));
+  EXPECT_FALSE(shell->wait_exit(1s)) << "Cancel ended the shell";
+
+  // The page is as it was: the field keeps its text and takes more.
+  const std::size_t before = server.requests().size();
+  ASSERT_TRUE(send_keys(*window, "d"));
+  auto typed = next("typed", before);
+  ASSERT_TRUE(typed);
+  EXPECT_EQ(*typed, "abcd");
+
+  ASSERT_TRUE(send_keys(*window, "ctrl+q"));
+  question = wait_for_window_titled(QUIT_TITLE, 10s);
+  ASSERT_TRUE(question);
+  ASSERT_TRUE(send_keys(*question, "alt+q"));
+  EXPECT_EQ(shell->wait_exit(10s), 0) << "Quit in the question did not end the shell";
+}
+
+TEST_F(AppWindowE2E, APageThatDoesNotAskQuitsAtOnce) {
+  start_typed("http://localhost:3000/editor");
+  ASSERT_TRUE(send_keys(*window, "ctrl+q"));
+  EXPECT_EQ(shell->wait_exit(5s), 0);
+  EXPECT_FALSE(wait_for_window_titled(QUIT_TITLE, 0s));
+}
+
+TEST_F(AppWindowE2E, ZoomKeysTheyPageLeavesZoomInStepsAndCtrl0Resets) {
+  start_typed("http://localhost:3000/editor");
+  EXPECT_EQ((*loaded)["width"], 1200);
+  std::size_t from = server.requests().size();
+  ASSERT_TRUE(send_keys(*window, "ctrl+plus"));
+  auto in = next("size", from);
+  ASSERT_TRUE(in) << "Ctrl++ did not zoom";
+  // 110 %: the page is laid out 1200 / 1.1 CSS pixels wide. (The engine keeps devicePixelRatio
+  // at the screen's, unlike browsers.)
+  EXPECT_EQ((*in)["width"], 1090);
+
+  ASSERT_TRUE(send_keys(*window, "ctrl+minus ctrl+minus"));
+  ASSERT_TRUE(eventually([&] { return reports("size").back()["width"] == 1333; }, 10s))
+      << "Ctrl+- twice did not zoom out to 90 %";
+
+  ASSERT_TRUE(send_keys(*window, "ctrl+0"));
+  ASSERT_TRUE(eventually([&] { return reports("size").back()["width"] == 1200; }, 10s))
+      << "Ctrl+0 did not return to 100 %";
+}
+
+TEST_F(AppWindowE2E, AZoomKeyThePageCancelsDoesNothing) {
+  start_typed("http://localhost:3000/editor?cancelzoom");
+  ASSERT_TRUE(send_keys(*window, "ctrl+equal"));
+  std::this_thread::sleep_for(1500ms);  // a zoom would have resized the page by now
+  EXPECT_EQ(count("size"), 0u);
+}
+
+TEST_F(AppWindowE2E, FullScreenHidesTheWindowControlsUntilItEnds) {
+  start_shown("http://localhost:3000/video?fullscreen", "ready");
+  ASSERT_TRUE(window);
+  const Pixel page{0x33, 0x66, 0xcc};
+  // The strip's corner: the controls are drawn over the page there.
+  auto controls_shown = [&](const std::string& name) {
+    auto shot = window_screenshot(*window, name);
+    if (!shot) return true;
+    for (int y = 18; y < 40; ++y)
+      for (int x = 16; x < 120; ++x)
+        if (shot->at(x, y) != page) return true;
+    return false;
+  };
+  EXPECT_TRUE(controls_shown("fullscreen-before.png"));
+  ASSERT_TRUE(click_button());
+  ASSERT_TRUE(eventually([&] { return count("fullscreen") == 1; }, 10s)) << seen();
+  EXPECT_TRUE(reports("fullscreen")[0].get<bool>());
+  EXPECT_TRUE(eventually([&] { return !controls_shown("fullscreen-on.png"); }, 5s))
+      << "the window's controls are drawn over the full-screen page";
+
+  ASSERT_TRUE(send_keys(*window, "Escape"));
+  ASSERT_TRUE(eventually([&] { return count("fullscreen") == 2; }, 10s));
+  EXPECT_TRUE(eventually([&] { return controls_shown("fullscreen-off.png"); }, 5s))
+      << "the controls did not come back";
+}
+
+// Another program's text, offered only as UTF8_STRING, the way terminals and xclip do.
+void offer_clipboard_text(const std::string& text) {
+  // xclip stays to serve the text, in the background: it must not hold the output open.
+  (void)command_output("printf %s '" + text + "' | xclip -selection clipboard -t UTF8_STRING >/dev/null 2>&1");
+}
+
+TEST_F(AppWindowE2E, TheAppReadsAnotherProgramsClipboardTextAfterAClick) {
+  start_typed("http://localhost:3000/editor");
+  offer_clipboard_text("from another program");
+  ASSERT_TRUE(click_button());
+  auto read = next("clipboard", 0);
+  ASSERT_TRUE(read) << seen();
+  EXPECT_EQ(*read, (json{{"text", "from another program"}}));
+
+  // And Ctrl+V pastes it into the field.
+  const std::size_t from = server.requests().size();
+  ASSERT_TRUE(send_keys(*window, "ctrl+a ctrl+v"));
+  auto pasted = next("typed", from);
+  ASSERT_TRUE(pasted);
+  EXPECT_EQ(*pasted, "from another program");
+}
+
+TEST_F(AppWindowE2E, APageGrantedNothingCannotReadTheClipboard) {
+  // 127.0.0.1 is not the development origin: an ordinary web page.
+  start_typed("http://127.0.0.1:3000/editor");
+  offer_clipboard_text("secret");
+  ASSERT_TRUE(click_button());
+  auto read = next("clipboard", 0);
+  ASSERT_TRUE(read) << seen();
+  EXPECT_EQ(*read, (json{{"error", "NotAllowedError"}}));
+}
+
+TEST_F(AppWindowE2E, DeveloperToolsOnlyInADevelopmentRunAndNeverTheToolkitsInspector) {
+  // A development run: F12 opens the web inspector, docked under the page, which gets smaller.
+  start_typed("http://localhost:3000/editor");
+  ASSERT_TRUE(send_keys(*window, "F12"));
+  auto docked = next("size", 0);
+  ASSERT_TRUE(docked) << "F12 opened no web inspector";
+  EXPECT_LT((*docked)["height"].get<int>(), 820);
+  shell.reset();
+
+  // Any other run: none of the keys opens an inspector, the toolkit's included.
+  start_typed("http://127.0.0.1:3000/editor");
+  const std::size_t from = server.requests().size();
+  ASSERT_TRUE(send_keys(*window, "F12 ctrl+shift+i ctrl+shift+d"));
+  EXPECT_FALSE(wait_for_window_titled(".*Inspector.*", 3s));
+  EXPECT_EQ(visible_window_count(), 1u);
+  EXPECT_FALSE(wait_report("size", from, 0s)) << "an inspector took room from the page";
+}
+
+TEST_F(AppWindowE2E, CtrlPOpensThePrintDialog) {
+  start_typed("http://localhost:3000/editor");
+  ASSERT_TRUE(send_keys(*window, "ctrl+p"));
+  auto dialog = wait_for_window_titled("Print", 15s);
+  ASSERT_TRUE(dialog) << "Ctrl+P opened no print dialog";
+  ASSERT_TRUE(send_keys(*dialog, "Escape"));
+  EXPECT_TRUE(eventually([] { return !wait_for_window_titled("Print", 0s); }, 5s));
+}
+
+}  // namespace
+}  // namespace orvantis::testing

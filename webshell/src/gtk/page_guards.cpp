@@ -1,0 +1,93 @@
+#include "page_guards.hpp"
+
+#include <optional>
+
+#include "webshell/app/local_origin.hpp"
+#include "webshell/bridge/permission_decision.hpp"
+#include "webshell/url/url.hpp"
+
+namespace webshell::gtk {
+namespace {
+
+// The engine finishes no drop of a page that does not take it (the drag never ends, as far as
+// the view is told), so a drag counts as over the view only this long after it last moved there.
+constexpr gint64 DRAG_RECENT_US = 2 * G_USEC_PER_SEC;
+
+// The caller a page address stands for: the shell's own page, a web page, or nobody.
+std::optional<CallOrigin> page_origin(const char* uri) {
+  if (uri == nullptr) return std::nullopt;
+  auto url = Url::parse(uri);
+  if (!url) return std::nullopt;
+  if (url->scheme() == LOCAL_SCHEME) return CallOrigin::local();
+  if (url->scheme() == "http" || url->scheme() == "https") return CallOrigin::remote(*std::move(url));
+  return std::nullopt;
+}
+
+bool is_file_address(const char* uri) {
+  return uri != nullptr && g_ascii_strncasecmp(uri, "file:", 5) == 0;
+}
+
+}  // namespace
+
+ClipboardReadGuard::ClipboardReadGuard(WebKitWebView* view, std::string window, const AppContext& context)
+    : view_(ref_of(view)), window_(std::move(window)), context_(context) {
+  g_signal_connect(view_.get(), "permission-request", G_CALLBACK(on_permission_request), this);
+}
+
+ClipboardReadGuard::~ClipboardReadGuard() {
+  g_signal_handlers_disconnect_by_data(view_.get(), this);
+}
+
+gboolean ClipboardReadGuard::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
+                                                   gpointer data) {
+  if (!WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) return FALSE;  // the engine's own answer
+  auto* self = static_cast<ClipboardReadGuard*>(data);
+  std::optional<CallOrigin> page = page_origin(webkit_web_view_get_uri(view));
+  if (page && grants_any_command(self->context_.permissions, self->window_, *page))
+    webkit_permission_request_allow(request);
+  else
+    webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+DropNavigationGuard::DropNavigationGuard(WebKitWebView* view)
+    : view_(ref_of(view)), drags_(gtk_drop_controller_motion_new()) {
+  g_signal_connect(drags_, "enter", G_CALLBACK(on_drag_motion), this);
+  g_signal_connect(drags_, "motion", G_CALLBACK(on_drag_motion), this);
+  gtk_widget_add_controller(GTK_WIDGET(view_.get()), drags_);
+  g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
+}
+
+DropNavigationGuard::~DropNavigationGuard() {
+  g_signal_handlers_disconnect_by_data(view_.get(), this);
+  g_signal_handlers_disconnect_by_data(drags_, this);
+  gtk_widget_remove_controller(GTK_WIDGET(view_.get()), drags_);
+}
+
+void DropNavigationGuard::on_drag_motion(GtkDropControllerMotion* /*motion*/, double /*x*/, double /*y*/,
+                                         gpointer data) {
+  static_cast<DropNavigationGuard*>(data)->last_drag_ = g_get_monotonic_time();
+}
+
+bool DropNavigationGuard::refused(WebKitNavigationAction* action) const {
+  const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const char* shown = webkit_web_view_get_uri(view_.get());
+  // A window started on a file: page may go on to others; no other page turns into a file.
+  if (is_file_address(target) && shown != nullptr && shown[0] != '\0' && !is_file_address(shown)) return true;
+  // A drop loads as a navigation of no kind, with no click behind it.
+  const bool dragging = last_drag_ != 0 && g_get_monotonic_time() - last_drag_ < DRAG_RECENT_US;
+  return dragging && webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_OTHER &&
+         !webkit_navigation_action_is_user_gesture(action);
+}
+
+gboolean DropNavigationGuard::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
+                                               WebKitPolicyDecisionType type, gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  if (!static_cast<DropNavigationGuard*>(data)->refused(action)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+}  // namespace webshell::gtk

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <string>
+
+#include "glib_ownership.hpp"
+#include "webshell/app/config.hpp"
+
+namespace webshell::gtk {
+
+// What a page may ask of the user's desktop beyond a browser tab's rights, decided by who the
+// page is. Reading the clipboard (`navigator.clipboard.readText()` after a user gesture, which
+// the engine asks about) is allowed only to the pages the permission table grants commands in
+// this window, and refused for any other. Lives as long as the window's web view.
+class ClipboardReadGuard {
+ public:
+  ClipboardReadGuard(WebKitWebView* view, std::string window, const AppContext& context);
+  ~ClipboardReadGuard();
+  ClipboardReadGuard(const ClipboardReadGuard&) = delete;
+  ClipboardReadGuard& operator=(const ClipboardReadGuard&) = delete;
+
+ private:
+  static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
+
+  ObjectRef<WebKitWebView> view_;
+  std::string window_;
+  const AppContext& context_;
+};
+
+// A file or link dropped on a page that does not take the drop makes the engine load it in
+// place of the app, with whatever the user had not saved. This refuses such loads: any load
+// of a `file:` page while the window shows another kind of page, and a load nobody clicked for
+// that starts while something is being dragged over the view. Lives as long as the web view.
+class DropNavigationGuard {
+ public:
+  explicit DropNavigationGuard(WebKitWebView* view);
+  ~DropNavigationGuard();
+  DropNavigationGuard(const DropNavigationGuard&) = delete;
+  DropNavigationGuard& operator=(const DropNavigationGuard&) = delete;
+
+ private:
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static void on_drag_motion(GtkDropControllerMotion* motion, double x, double y, gpointer self);
+  bool refused(WebKitNavigationAction* action) const;
+
+  ObjectRef<WebKitWebView> view_;
+  GtkEventController* drags_;  // owned by the view
+  gint64 last_drag_ = 0;       // monotonic microseconds; 0: never
+};
+
+}  // namespace webshell::gtk

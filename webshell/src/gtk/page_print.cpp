@@ -1,0 +1,53 @@
+#include "page_print.hpp"
+
+#include <string>
+
+#include "platform/download_policy.hpp"
+
+namespace webshell::gtk {
+namespace {
+
+// The documents folder, as the desktop names it, when it is there; else home.
+std::string print_folder() {
+  const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  if (documents != nullptr && g_file_test(documents, G_FILE_TEST_IS_DIR)) return documents;
+  return g_get_home_dir();
+}
+
+}  // namespace
+
+PagePrint::PagePrint(GtkWindow* window, WebKitWebView* view) : window_(window), view_(ref_of(view)) {
+  g_signal_connect(view_.get(), "print", G_CALLBACK(on_print), this);
+}
+
+PagePrint::~PagePrint() {
+  g_signal_handlers_disconnect_by_data(view_.get(), this);
+}
+
+void PagePrint::print() {
+  const ObjectRef<WebKitPrintOperation> operation = adopt(webkit_print_operation_new(view_.get()));
+  propose_file(operation.get());
+  webkit_print_operation_run_dialog(operation.get(), window_);
+}
+
+gboolean PagePrint::on_print(WebKitWebView* /*view*/, WebKitPrintOperation* operation, gpointer data) {
+  static_cast<PagePrint*>(data)->propose_file(operation);
+  return FALSE;  // the engine shows its dialog with these settings
+}
+
+void PagePrint::propose_file(WebKitPrintOperation* operation) {
+  const char* title = webkit_web_view_get_title(view_.get());
+  // The page's title is the page's to choose: it becomes one safe file name, never a path.
+  const std::string name =
+      detail::download::safe_file_name(std::string(title != nullptr && title[0] != '\0' ? title : "page") + ".pdf");
+  const OwnedString path(g_build_filename(print_folder().c_str(), name.c_str(), nullptr));
+  const OwnedString uri(g_filename_to_uri(path.get(), nullptr, nullptr));
+  if (!uri) return;
+  GtkPrintSettings* current = webkit_print_operation_get_print_settings(operation);
+  const ObjectRef<GtkPrintSettings> settings =
+      adopt(current != nullptr ? gtk_print_settings_copy(current) : gtk_print_settings_new());
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
+  webkit_print_operation_set_print_settings(operation, settings.get());
+}
+
+}  // namespace webshell::gtk
