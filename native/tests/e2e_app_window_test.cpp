@@ -199,8 +199,9 @@ TEST_F(AppWindowE2E, DeveloperToolsOnlyInADevelopmentRunAndNeverTheToolkitsInspe
   start_typed("http://127.0.0.1:3000/editor");
   const std::size_t from = server.requests().size();
   ASSERT_TRUE(send_keys(*window, "F12 ctrl+shift+i ctrl+shift+d"));
-  EXPECT_FALSE(wait_for_window_titled(".*Inspector.*", 3s));
-  EXPECT_EQ(visible_window_count(), 1u);
+  std::this_thread::sleep_for(3s);  // the toolkit asks first, in a window with no title
+  EXPECT_EQ(command_output("xdotool search --onlyvisible --class com.velq.desktop | wc -l"), "1\n")
+      << "a window other than the app's own is shown";
   EXPECT_FALSE(wait_report("size", from, 0s)) << "an inspector took room from the page";
 }
 

@@ -313,11 +313,13 @@ void GtkNativeWindow::show_web_inspector() {
   webkit_web_inspector_show(webkit_web_view_get_inspector(view_));
 }
 
-gboolean GtkNativeWindow::on_enable_debugging(GtkWindow* /*window*/, gboolean toggle, gpointer data) {
+gboolean GtkNativeWindow::on_enable_debugging(GtkWindow* window, gboolean toggle, gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
   // The toolkit's inspector would let anyone at the keyboard change the window's widgets, the
   // web view's settings among them: never. Its key, Ctrl+Shift+I, is the page's developer's
   // way to the web inspector in a development run, and the page's alone otherwise.
+  // The signal has no accumulator: the toolkit's own handler would still run after a TRUE.
+  g_signal_stop_emission_by_name(window, "enable-debugging");
   if (!toggle && self->host_.context().config.build.developer_tools) self->show_web_inspector();
   return TRUE;
 }
