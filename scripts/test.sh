@@ -72,15 +72,22 @@ if grep -rqs 'velq_fuzz_target' --include=CMakeLists.txt native webshell; then
   # Warnings are errors in the compilers' builds above; here clang only builds what it fuzzes.
   CC=clang CXX=clang++ TARGET=velq-fuzz-targets \
     configure_and_build build/fuzz -DVELQ_FUZZ=ON -DVELQ_BENCH=OFF -DVELQ_WERROR=OFF
-  for target in build/fuzz/fuzz/*; do
-    [ -x "$target" ] || continue
+  # One target per core at a time: each fuzzes on one thread, so side by side they take the
+  # same seconds each in a fraction of the time. A target's lines are printed when it ends.
+  fuzz_one() {
+    local target=$1 corpus seeds out status=0
     corpus=$(mktemp -d)
     seeds=fuzz/corpus/$(basename "$target")
     [ -d "$seeds" ] && cp "$seeds"/* "$corpus"/
-    echo "fuzzing $(basename "$target")"
-    "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
+    out=$("$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" 2>&1) || status=$?
+    printf 'fuzzing %s\n%s\n' "$(basename "$target")" "$(tail -n 3 <<<"$out")"
     rm -rf "$corpus"
-  done
+    return "$status"
+  }
+  export -f fuzz_one
+  export fuzz_seconds
+  find build/fuzz/fuzz -maxdepth 1 -type f -executable -print0 | sort -z |
+    xargs -0 -P "$jobs" -n 1 bash -c 'fuzz_one "$1"' _
 fi
 
 step "every test passed"

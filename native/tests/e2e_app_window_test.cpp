@@ -5,7 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "support/command_output.hpp"
 #include "support/page_test.hpp"
@@ -18,7 +22,8 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 
 // A text field that reports what is typed, a button at a fixed place that reads the clipboard
-// (or, with ?fullscreen, asks for full screen), and the page's size on each resize. ?unsaved asks before the page is left while the field holds text; ?cancelzoom
+// (or, with ?fullscreen, asks for full screen), links to the product and to another site,
+// and the page's size on each resize. ?unsaved asks before the page is left while the field holds text; ?cancelzoom
 // cancels Ctrl+=.
 constexpr char TEST_PAGE[] = R"html(<!doctype html>
 <html><head><meta charset="utf-8"><title>app window</title>
@@ -26,8 +31,11 @@ constexpr char TEST_PAGE[] = R"html(<!doctype html>
 html, body { margin: 0; height: 100%; background: #3366cc; }
 #field { position: fixed; left: 300px; top: 120px; width: 300px; height: 80px; }
 #button { position: fixed; left: 300px; top: 300px; width: 200px; height: 100px; }
+a { position: fixed; left: 700px; font-size: 30px; color: white; }
 </style></head><body>
 <textarea id="field"></textarea><button id="button">button</button>
+<a href="https://app.orvantis.com/help" style="top: 300px">product help</a>
+<a href="https://example.com/" style="top: 400px">elsewhere</a>
 <script src="/report.js"></script>
 <script>
 const params = new URLSearchParams(location.search);
@@ -65,6 +73,28 @@ class AppWindowE2E : public PageTestOf<TEST_PAGE> {
 
   bool click_button() {
     return command_output("xdotool mousemove --window " + *window + " 400 350 click 1").has_value();
+  }
+
+  // Right-clicks at (x, y) of the window and returns the names of the context menu's items,
+  // read from the accessibility bus, once there are any (empty when none show up).
+  std::vector<std::string> context_menu_at(int x, int y) {
+    (void)command_output("xdotool mousemove --window " + *window + " " + std::to_string(x) + " " +
+                         std::to_string(y) + " click 3");
+    std::vector<std::string> items;
+    eventually(
+        [&] {
+          auto out = command_output(std::string(VELQ_TEST_SUPPORT_DIR) + "/accessible_tree.py " +
+                                        std::to_string(shell->pid()),
+                                    20s);
+          items.clear();
+          if (!out) return false;
+          const json tree = json::parse(*out);
+          for (const auto& node : tree.at("nodes"))
+            if (node.at("role") == "menu item") items.push_back(node.at("name"));
+          return !items.empty();
+        },
+        10s);
+    return items;
   }
 
   // The data of the first report of `kind` after the first `from` requests.
@@ -212,6 +242,58 @@ TEST_F(AppWindowE2E, CtrlPOpensThePrintDialog) {
   ASSERT_TRUE(dialog) << "Ctrl+P opened no print dialog";
   ASSERT_TRUE(send_keys(*dialog, "Escape"));
   EXPECT_TRUE(eventually([] { return !wait_for_window_titled("Print", 0s); }, 5s));
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool has(const std::vector<std::string>& items, const std::string& name) {
+  return std::find(items.begin(), items.end(), name) != items.end();
+}
+
+std::string listed(const std::vector<std::string>& items) {
+  std::string out;
+  for (const auto& item : items) out += "\"" + item + "\" ";
+  return out;
+}
+
+TEST_F(AppWindowE2E, TheContextMenuFitsAnAppAndSpellingIsCheckedWithSuggestions) {
+  const std::string opened = record_opening({"x-scheme-handler/https"});
+  start_shown("http://localhost:3000/editor", "ready", {{"LANGUAGE", "en_US"}});
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(send_keys(*window, "w r o n g g space s p e l i n g"));
+  ASSERT_TRUE(eventually([&] { return !reports("typed").empty() && reports("typed").back() == "wrongg speling"; }, 10s));
+
+  // A misspelt word in the field: suggestions and the editing items, nothing of a browser.
+  auto field = context_menu_at(315, 131);
+  EXPECT_TRUE(has(field, "wrong")) << listed(field);
+  // Inspect Element: this is a development run.
+  for (const char* item : {"Cut", "Copy", "Paste", "Delete", "Select All", "Inspect Element"})
+    EXPECT_TRUE(has(field, item)) << item << ": " << listed(field);
+  for (const char* item : {"Insert Unicode Control Character", "Back", "Reload"})
+    EXPECT_FALSE(has(field, item)) << item << ": " << listed(field);
+  ASSERT_TRUE(send_keys(*window, "Escape"));
+
+  // The page itself offers no navigation: only the developer's item.
+  EXPECT_EQ(context_menu_at(900, 650), std::vector<std::string>{"Inspect Element"});
+  ASSERT_TRUE(send_keys(*window, "Escape"));
+
+  // A link to another site: its address can be copied, not opened, downloaded or put in a window.
+  auto other = context_menu_at(720, 420);
+  EXPECT_TRUE(has(other, "Copy Link Location")) << listed(other);
+  for (const char* item : {"Open Link", "Open Link in New Window", "Download Linked File"})
+    EXPECT_FALSE(has(other, item)) << item << ": " << listed(other);
+  ASSERT_TRUE(send_keys(*window, "Escape"));
+
+  // A link to the product opens in the desktop's browser, as a Ctrl-click does.
+  auto product = context_menu_at(720, 320);
+  ASSERT_TRUE(has(product, "Open Link")) << listed(product);
+  ASSERT_TRUE(send_keys(*window, "Return"));  // the first item has the focus
+  EXPECT_TRUE(eventually([&] { return read_file(opened).find("https://app.orvantis.com/help") != std::string::npos; }, 10s))
+      << "opened: " << read_file(opened);
+  EXPECT_EQ(count("ready"), 1u) << "the window left the app";
 }
 
 }  // namespace
