@@ -296,5 +296,56 @@ TEST_F(AppWindowE2E, TheContextMenuFitsAnAppAndSpellingIsCheckedWithSuggestions)
   EXPECT_EQ(count("ready"), 1u) << "the window left the app";
 }
 
+// A drag from another program's window onto the page, where it has no drop handler: what a
+// file manager offers (a file list), and a link offered only as text/uri-list.
+struct Dropped {
+  const char* name;
+  const char* kind;     // drag_source.py's
+  const char* address;  // "~" stands for the home folder
+};
+
+void PrintTo(const Dropped& dropped, std::ostream* out) {
+  *out << dropped.name;
+}
+
+class DropE2E : public AppWindowE2E, public ::testing::WithParamInterface<Dropped> {};
+
+TEST_P(DropE2E, ADropNeverReplacesTheApp) {
+  start_typed("http://localhost:3000/editor");
+  std::string address = GetParam().address;
+  if (address.starts_with("file://~")) {
+    const std::string file = home + "/dragme.txt";
+    std::ofstream(file) << "dropped";
+    address = "file://" + file;
+  }
+  Spawned source({std::string(VELQ_TEST_SUPPORT_DIR) + "/drag_source.py", GetParam().kind, address});
+  auto from = wait_for_window_titled("drag source", 10s);
+  ASSERT_TRUE(from) << "the drag source did not show";
+  // Pressed over the source, moved in small steps to the page's empty part, released there.
+  ASSERT_TRUE(command_output("eval $(xdotool getwindowgeometry --shell " + *from +
+                             "); sx=$((X + 150)); sy=$((Y + 150)); "
+                             "eval $(xdotool getwindowgeometry --shell " + *window +
+                             "); dx=$((X + 900)); dy=$((Y + 650)); "
+                             "xdotool mousemove $sx $sy; sleep 0.3; xdotool mousedown 1; sleep 0.2; "
+                             "for i in $(seq 1 30); do xdotool mousemove $((sx + (dx - sx) * i / 30)) "
+                             "$((sy + (dy - sy) * i / 30)); sleep 0.05; done; "
+                             "for i in 1 2 3 4 5; do xdotool mousemove_relative -- 1 1; sleep 0.1; done; "
+                             "sleep 0.5; xdotool mouseup 1"));
+  std::this_thread::sleep_for(2s);  // a load of the dropped address would have started by now
+
+  // The app is still there, as it was: its field has the text and takes more.
+  const std::size_t before = server.requests().size();
+  ASSERT_TRUE(send_keys(*window, "d"));
+  auto typed = next("typed", before);
+  ASSERT_TRUE(typed) << "the page is gone";
+  EXPECT_EQ(*typed, "abcd");
+  EXPECT_EQ(count("ready"), 1u) << "another page replaced the app";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, DropE2E,
+                         ::testing::Values(Dropped{"FileList", "files", "file://~"},
+                                           Dropped{"UriList", "uris", "http://127.0.0.1:3000/elsewhere"}),
+                         [](const auto& dropped) { return std::string(dropped.param.name); });
+
 }  // namespace
 }  // namespace orvantis::testing
