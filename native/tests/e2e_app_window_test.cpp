@@ -43,6 +43,8 @@ const field = document.getElementById('field');
 const size = () => ({width: innerWidth, height: innerHeight});
 if (params.has('unsaved'))
   addEventListener('beforeunload', (e) => { if (field.value) { e.preventDefault(); e.returnValue = ''; } });
+if (params.has('hang'))
+  addEventListener('beforeunload', () => { for (;;) {} });
 if (params.has('cancelzoom'))
   addEventListener('keydown', (e) => { if (e.ctrlKey && e.key === '=') e.preventDefault(); });
 addEventListener('resize', () => report('size', size()));
@@ -124,11 +126,15 @@ TEST_F(AppWindowE2E, QuitAsksAPageWithUnsavedChangesAndCancelKeepsIt) {
   EXPECT_EQ(shell->wait_exit(10s), 0) << "Quit in the question did not end the shell";
 }
 
-TEST_F(AppWindowE2E, APageThatDoesNotAskQuitsAtOnce) {
+TEST_F(AppWindowE2E, APageThatDoesNotAskQuitsAtOnceAndAHungOneWithinABound) {
   start_typed("http://localhost:3000/editor");
   ASSERT_TRUE(send_keys(*window, "ctrl+q"));
   EXPECT_EQ(shell->wait_exit(5s), 0);
   EXPECT_FALSE(wait_for_window_titled(QUIT_TITLE, 0s));
+
+  start_typed("http://localhost:3000/editor?hang");
+  ASSERT_TRUE(send_keys(*window, "ctrl+q"));
+  EXPECT_EQ(shell->wait_exit(8s), 0) << "a page stuck in its beforeunload kept the shell from quitting";
 }
 
 TEST_F(AppWindowE2E, ZoomKeysTheyPageLeavesZoomInStepsAndCtrl0Resets) {
