@@ -267,8 +267,8 @@ void GtkNativeWindow::ask_to_leave(PageLeave::Answer answer) {
 }
 
 void GtkNativeWindow::add_window_keys() {
-  // As in browsers; the page sees the zoom as a browser's (innerWidth, devicePixelRatio), for
-  // this run only.
+  // As in browsers, for this run only: the page is laid out in fewer or more CSS pixels
+  // (innerWidth); the engine keeps devicePixelRatio at the screen's.
   run_window_keys_after_page(window_,
                              {{"<Control>equal", zoom_in},
                               {"<Control>plus", zoom_in},
