@@ -12,8 +12,9 @@ packages=(
   libpng-dev libx11-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev curl python3
-  # the tests' status area and notification service on the private session bus
-  python3-gi gir1.2-glib-2.0
+  # the tests' status area and notification service on the private session bus, and a window
+  # to drag files and links from
+  python3-gi gir1.2-glib-2.0 gir1.2-gtk-4.0
   # headless runs of the real program: X server, window manager, private session bus, input,
   # window properties, screenshots
   xvfb openbox dbus dbus-x11 xdotool x11-utils imagemagick
