@@ -19,14 +19,14 @@ PageLeave::PageLeave(GtkWindow* window, WebKitWebView* view, std::string product
 
 PageLeave::~PageLeave() {
   stop_timer();
-  close_dialog();
+  question_.close();
   g_signal_handlers_disconnect_by_data(view_.get(), this);
 }
 
 void PageLeave::ask(Answer answer) {
   waiting_.push_back(std::move(answer));
   if (waiting_.size() > 1) {
-    if (dialog_ != nullptr) gtk_window_present(GTK_WINDOW(dialog_));
+    question_.present();
     return;
   }
   // The engine runs the page's beforeunload and answers with "close" when the page may go,
@@ -47,7 +47,6 @@ void PageLeave::on_close(WebKitWebView* /*view*/, gpointer data) {
   static_cast<PageLeave*>(data)->settle(true);
 }
 
-G_GNUC_BEGIN_IGNORE_DEPRECATIONS  // GTK 4.8 has no newer dialog object
 gboolean PageLeave::on_script_dialog(WebKitWebView* /*view*/, WebKitScriptDialog* dialog, gpointer data) {
   auto* self = static_cast<PageLeave*>(data);
   if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM ||
@@ -57,26 +56,23 @@ gboolean PageLeave::on_script_dialog(WebKitWebView* /*view*/, WebKitScriptDialog
   self->stop_timer();
   self->page_dialog_.reset(webkit_script_dialog_ref(dialog));
   const std::string title = "Quit " + self->product_name_ + "?";
-  GtkWidget* question = gtk_message_dialog_new(
-      self->window_, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", title.c_str());
-  gtk_window_set_title(GTK_WINDOW(question), title.c_str());
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(question), "Changes you made may not be saved.");
-  gtk_dialog_add_buttons(GTK_DIALOG(question), "_Cancel", STAY, "_Quit", LEAVE, nullptr);
-  // What a stray Enter does, and what closing the dialog means: nothing is lost.
-  gtk_dialog_set_default_response(GTK_DIALOG(question), STAY);
-  g_signal_connect(question, "response", G_CALLBACK(on_response), self);
-  self->dialog_ = question;
-  g_object_add_weak_pointer(G_OBJECT(self->dialog_), reinterpret_cast<gpointer*>(&self->dialog_));
-  gtk_window_present(GTK_WINDOW(question));
+  // Cancel is what a stray Enter does, and what closing the dialog means: nothing is lost.
+  self->question_.ask(self->window_,
+                      {.title = title.c_str(),
+                       .kind = GTK_MESSAGE_QUESTION,
+                       .text = "Changes you made may not be saved.",
+                       .first_label = "_Quit",
+                       .first = LEAVE,
+                       .second_label = "_Cancel",
+                       .second = STAY},
+                      G_CALLBACK(on_response), nullptr, self);
   return TRUE;
 }
-G_GNUC_END_IGNORE_DEPRECATIONS
 
 void PageLeave::on_response(GtkDialog* /*dialog*/, int response, gpointer data) {
   auto* self = static_cast<PageLeave*>(data);
   const bool leave = response == LEAVE;
-  self->close_dialog();
+  self->question_.close();
   if (self->page_dialog_) {
     // The page learns the answer; it stays exactly as it was when it is kept.
     webkit_script_dialog_confirm_set_confirmed(self->page_dialog_.get(), leave ? TRUE : FALSE);
@@ -91,15 +87,6 @@ void PageLeave::settle(bool leave) {
   std::vector<Answer> answers = std::move(waiting_);
   waiting_.clear();
   for (Answer& answer : answers) answer(leave);
-}
-
-void PageLeave::close_dialog() {
-  if (dialog_ == nullptr) return;
-  GtkWidget* dialog = dialog_;
-  g_object_remove_weak_pointer(G_OBJECT(dialog_), reinterpret_cast<gpointer*>(&dialog_));
-  dialog_ = nullptr;
-  g_signal_handlers_disconnect_by_data(dialog, this);
-  gtk_window_destroy(GTK_WINDOW(dialog));
 }
 
 void PageLeave::stop_timer() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "glib_ownership.hpp"
+#include "question_dialog.hpp"
 
 namespace webshell::gtk {
 
@@ -37,7 +38,6 @@ class PageLeave {
   static void on_response(GtkDialog* dialog, int response, gpointer self);
 
   void settle(bool leave);
-  void close_dialog();
   void stop_timer();
 
   GtkWindow* window_;
@@ -45,7 +45,7 @@ class PageLeave {
   std::string product_name_;
   std::vector<Answer> waiting_;
   guint timer_ = 0;
-  GtkWidget* dialog_ = nullptr;  // ours, over the window
+  QuestionDialog question_;  // ours, over the window
   std::unique_ptr<WebKitScriptDialog, Release<webkit_script_dialog_unref>> page_dialog_;
 };
 

@@ -14,18 +14,7 @@ constexpr unsigned WAIT_AGAIN_SECONDS = 15;
 
 enum Response { RELOAD = 1, QUIT, WAIT };
 
-// What the dialog asks, and its two answers; the second is the default, what a stray Enter does.
-struct Wording {
-  const char* title;
-  GtkMessageType kind;
-  const char* text;
-  const char* first_label;
-  Response first;
-  const char* second_label;
-  Response second;
-};
-
-constexpr Wording STOPPED{
+constexpr QuestionWording STOPPED{
     .title = "The page stopped",
     .kind = GTK_MESSAGE_ERROR,
     .text =
@@ -35,9 +24,11 @@ constexpr Wording STOPPED{
     .first = QUIT,
     .second_label = "_Reload",
     .second = RELOAD,
+    // Closed without a choice, it would leave the dead page on the screen.
+    .closable = false,
 };
 // Waiting loses nothing.
-constexpr Wording NOT_RESPONDING{
+constexpr QuestionWording NOT_RESPONDING{
     .title = "The page is not responding",
     .kind = GTK_MESSAGE_WARNING,
     .text =
@@ -121,39 +112,16 @@ void PageRecovery::reload_hung_page() {
   reload();
 }
 
-// GTK 4.8 has no newer dialog object; the message dialog is still the toolkit's own.
-G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 void PageRecovery::ask(Question question) {
-  close_dialog();
   const bool stopped = question == Question::stopped;
-  const Wording& words = stopped ? STOPPED : NOT_RESPONDING;
-  GtkWidget* dialog = gtk_message_dialog_new(
-      window_, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), words.kind,
-      GTK_BUTTONS_NONE, "%s", words.title);
-  gtk_window_set_title(GTK_WINDOW(dialog), words.title);
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", words.text);
-  gtk_dialog_add_buttons(GTK_DIALOG(dialog), words.first_label, words.first, words.second_label, words.second,
-                         nullptr);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), words.second);
-  // Closed without a choice, it would leave the dead page on the screen.
-  if (stopped) gtk_window_set_deletable(GTK_WINDOW(dialog), FALSE);
-  g_signal_connect(dialog, "response", G_CALLBACK(on_response), this);
-  g_signal_connect(dialog, "close-request", G_CALLBACK(on_dialog_close), this);
-  dialog_ = dialog;
-  g_object_add_weak_pointer(G_OBJECT(dialog_), reinterpret_cast<gpointer*>(&dialog_));
+  dialog_.ask(window_, stopped ? STOPPED : NOT_RESPONDING, G_CALLBACK(on_response), G_CALLBACK(on_dialog_close),
+              this);
   asking_ = question;
-  gtk_window_present(GTK_WINDOW(dialog));
 }
-G_GNUC_END_IGNORE_DEPRECATIONS
 
 void PageRecovery::close_dialog() {
   asking_ = Question::none;
-  if (dialog_ == nullptr) return;
-  GtkWidget* dialog = dialog_;
-  g_object_remove_weak_pointer(G_OBJECT(dialog_), reinterpret_cast<gpointer*>(&dialog_));
-  dialog_ = nullptr;
-  g_signal_handlers_disconnect_by_data(dialog, this);
-  gtk_window_destroy(GTK_WINDOW(dialog));
+  dialog_.close();
 }
 
 gboolean PageRecovery::on_dialog_close(GtkWindow* dialog, gpointer data) {

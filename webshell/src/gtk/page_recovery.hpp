@@ -7,6 +7,7 @@
 
 #include "glib_ownership.hpp"
 #include "platform/crash_reload_policy.hpp"
+#include "question_dialog.hpp"
 
 namespace webshell::gtk {
 
@@ -42,7 +43,7 @@ class PageRecovery {
   std::string start_url_;
   detail::CrashReloadPolicy crashes_;
   Question asking_ = Question::none;
-  GtkWidget* dialog_ = nullptr;  // cleared by GTK when the dialog goes with its window
+  QuestionDialog dialog_;
   guint hang_timer_ = 0;
 };
 
