@@ -45,8 +45,10 @@ if (params.has('unsaved'))
   addEventListener('beforeunload', (e) => { if (field.value) { e.preventDefault(); e.returnValue = ''; } });
 if (params.has('hang'))
   addEventListener('beforeunload', () => { for (;;) {} });
-if (params.has('cancelzoom'))
+if (params.has('cancelzoom')) {
   addEventListener('keydown', (e) => { if (e.ctrlKey && e.key === '=') e.preventDefault(); });
+  addEventListener('wheel', (e) => { if (e.ctrlKey) e.preventDefault(); }, {passive: false});
+}
 addEventListener('resize', () => report('size', size()));
 field.addEventListener('input', () => report('typed', field.value));
 document.getElementById('button').addEventListener('click', () => {
@@ -71,6 +73,13 @@ class AppWindowE2E : public PageTestOf<TEST_PAGE> {
     ASSERT_TRUE(send_keys(*window, "a b c"));
     ASSERT_TRUE(wait_report("typed", 0, 10s)) << "the text field did not get the typing";
     ASSERT_TRUE(eventually([&] { return reports("typed").back() == "abc"; }, 10s));
+  }
+
+  // Turns the mouse wheel one notch over the page with Ctrl held: up (button 4) or down (5).
+  bool ctrl_wheel(int button) {
+    return command_output("xdotool mousemove --window " + *window + " 900 650 keydown ctrl click " +
+                          std::to_string(button) + " keyup ctrl")
+        .has_value();
   }
 
   bool click_button() {
@@ -137,7 +146,7 @@ TEST_F(AppWindowE2E, APageThatDoesNotAskQuitsAtOnceAndAHungOneWithinABound) {
   EXPECT_EQ(shell->wait_exit(8s), 0) << "a page stuck in its beforeunload kept the shell from quitting";
 }
 
-TEST_F(AppWindowE2E, ZoomKeysTheyPageLeavesZoomInStepsAndCtrl0Resets) {
+TEST_F(AppWindowE2E, ZoomKeysAndWheelThePageLeavesZoomInStepsAndCtrl0Resets) {
   start_typed("http://localhost:3000/editor");
   EXPECT_EQ((*loaded)["width"], 1200);
   std::size_t from = server.requests().size();
@@ -155,11 +164,20 @@ TEST_F(AppWindowE2E, ZoomKeysTheyPageLeavesZoomInStepsAndCtrl0Resets) {
   ASSERT_TRUE(send_keys(*window, "ctrl+0"));
   ASSERT_TRUE(eventually([&] { return reports("size").back()["width"] == 1200; }, 10s))
       << "Ctrl+0 did not return to 100 %";
+
+  ASSERT_TRUE(ctrl_wheel(4));
+  ASSERT_TRUE(eventually([&] { return reports("size").back()["width"] == 1090; }, 10s))
+      << "Ctrl+wheel up did not zoom in";
+  ASSERT_TRUE(ctrl_wheel(5));
+  ASSERT_TRUE(ctrl_wheel(5));
+  ASSERT_TRUE(eventually([&] { return reports("size").back()["width"] == 1333; }, 10s))
+      << "Ctrl+wheel down twice did not zoom out to 90 %";
 }
 
-TEST_F(AppWindowE2E, AZoomKeyThePageCancelsDoesNothing) {
+TEST_F(AppWindowE2E, AZoomKeyOrWheelThePageCancelsDoesNothing) {
   start_typed("http://localhost:3000/editor?cancelzoom");
   ASSERT_TRUE(send_keys(*window, "ctrl+equal"));
+  ASSERT_TRUE(ctrl_wheel(4));
   std::this_thread::sleep_for(1500ms);  // a zoom would have resized the page by now
   EXPECT_EQ(count("size"), 0u);
 }

@@ -280,6 +280,23 @@ void GtkNativeWindow::add_window_keys() {
                               {"<Control>p", print_page}},
                              this);
   if (host_.context().config.build.developer_tools) run_window_keys_after_page(window_, {{"F12", show_inspector}}, this);
+  // Ctrl+wheel zooms too: the engine hands the window the wheel events the page did not cancel
+  // (a plain wheel scrolls the page, and stays there).
+  GtkEventController* wheel = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_VERTICAL);
+  gtk_event_controller_set_propagation_phase(wheel, GTK_PHASE_BUBBLE);
+  g_signal_connect(wheel, "scroll", G_CALLBACK(on_wheel), this);
+  gtk_widget_add_controller(GTK_WIDGET(window_), wheel);
+}
+
+gboolean GtkNativeWindow::on_wheel(GtkEventControllerScroll* controller, double /*dx*/, double dy, gpointer data) {
+  if ((gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(controller)) & GDK_CONTROL_MASK) == 0)
+    return FALSE;
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  // A mouse wheel's notch is 1; a touchpad sends fractions, a step once they add up to one.
+  self->wheel_ += dy;
+  for (; self->wheel_ <= -1; self->wheel_ += 1) zoom_in(nullptr, nullptr, self);
+  for (; self->wheel_ >= 1; self->wheel_ -= 1) zoom_out(nullptr, nullptr, self);
+  return TRUE;
 }
 
 gboolean GtkNativeWindow::zoom_in(GtkWidget* /*window*/, GVariant* /*args*/, gpointer data) {

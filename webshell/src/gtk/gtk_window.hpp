@@ -81,6 +81,7 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   static gboolean print_page(GtkWidget* window, GVariant* args, gpointer self);
   static gboolean show_inspector(GtkWidget* window, GVariant* args, gpointer self);
   void add_window_keys();
+  static gboolean on_wheel(GtkEventControllerScroll* controller, double dx, double dy, gpointer self);
   void show_web_inspector();
   static gboolean on_close_request(GtkWindow* window, gpointer self);
   static void on_active_changed(GObject* window, GParamSpec* pspec, gpointer self);
@@ -96,6 +97,7 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   WebKitWebView* view_ = nullptr;
   GtkWidget* strip_ = nullptr;
   GtkMenuButton* menu_button_ = nullptr;
+  double wheel_ = 0;  // Ctrl+wheel scrolled since the last zoom step
   std::unique_ptr<BridgeConnection> bridge_;
   std::unique_ptr<PageRecovery> recovery_;
   std::unique_ptr<PageLeave> leave_;
