@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -86,22 +87,28 @@ class AppWindowE2E : public PageTestOf<TEST_PAGE> {
     return command_output("xdotool mousemove --window " + *window + " 400 350 click 1").has_value();
   }
 
-  // Right-clicks at (x, y) of the window and returns the names of the context menu's items,
-  // read from the accessibility bus, once there are any (empty when none show up).
+  // The program's accessible objects as a screen reader sees them: role and name of each.
+  std::vector<std::pair<std::string, std::string>> accessible_nodes() {
+    auto out = command_output(
+        std::string(VELQ_TEST_SUPPORT_DIR) + "/accessible_tree.py " + std::to_string(shell->pid()), 20s);
+    std::vector<std::pair<std::string, std::string>> nodes;
+    if (!out) return nodes;
+    const json tree = json::parse(*out);
+    for (const auto& node : tree.at("nodes")) nodes.emplace_back(node.at("role"), node.at("name"));
+    return nodes;
+  }
+
+  // Right-clicks at (x, y) of the window and returns the names of the context menu's items
+  // once there are any (empty when none show up).
   std::vector<std::string> context_menu_at(int x, int y) {
     (void)command_output("xdotool mousemove --window " + *window + " " + std::to_string(x) + " " +
                          std::to_string(y) + " click 3");
     std::vector<std::string> items;
     eventually(
         [&] {
-          auto out = command_output(std::string(VELQ_TEST_SUPPORT_DIR) + "/accessible_tree.py " +
-                                        std::to_string(shell->pid()),
-                                    20s);
           items.clear();
-          if (!out) return false;
-          const json tree = json::parse(*out);
-          for (const auto& node : tree.at("nodes"))
-            if (node.at("role") == "menu item") items.push_back(node.at("name"));
+          for (const auto& [role, name] : accessible_nodes())
+            if (role == "menu item") items.push_back(name);
           return !items.empty();
         },
         10s);
@@ -259,11 +266,24 @@ TEST_F(AppWindowE2E, DeveloperToolsOnlyInADevelopmentRunAndNeverTheToolkitsInspe
   EXPECT_FALSE(wait_report("size", from, 0s)) << "an inspector took room from the page";
 }
 
-TEST_F(AppWindowE2E, CtrlPOpensThePrintDialog) {
+TEST_F(AppWindowE2E, CtrlPPrintsToAFileInTheDocumentsFolder) {
+  std::filesystem::create_directories(home + "/config");
+  std::filesystem::create_directories(home + "/Papers");
+  std::ofstream(home + "/config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
   start_typed("http://localhost:3000/editor");
   ASSERT_TRUE(send_keys(*window, "ctrl+p"));
   auto dialog = wait_for_window_titled("Print", 15s);
   ASSERT_TRUE(dialog) << "Ctrl+P opened no print dialog";
+  // Print to File, the one printer of the test display, where the dialog shows the file.
+  (void)command_output("xdotool mousemove --window " + *dialog + " 85 95 click 1");
+  EXPECT_TRUE(eventually(
+      [&] {
+        for (const auto& [role, name] : accessible_nodes())
+          if (name == "~/Papers/app window.pdf") return true;
+        return false;
+      },
+      10s))
+      << "the file proposed is not the page's title in the documents folder";
   ASSERT_TRUE(send_keys(*dialog, "Escape"));
   EXPECT_TRUE(eventually([] { return !wait_for_window_titled("Print", 0s); }, 5s));
 }
