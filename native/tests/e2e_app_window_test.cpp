@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 
 // A text field that reports what is typed, a button at a fixed place that reads the clipboard
-// (or, with ?fullscreen, asks for full screen), links to the product and to another site,
+// (or, with ?fullscreen, asks for full screen; with ?popups, opens 30 context menus of its own), links to the product and to another site,
 // and the page's size on each resize. ?unsaved asks before the page is left while the field holds text; ?cancelzoom
 // cancels Ctrl+=.
 constexpr char TEST_PAGE[] = R"html(<!doctype html>
@@ -52,8 +52,15 @@ if (params.has('cancelzoom')) {
 }
 addEventListener('resize', () => report('size', size()));
 field.addEventListener('input', () => report('typed', field.value));
-document.getElementById('button').addEventListener('click', () => {
+document.getElementById('button').addEventListener('click', async () => {
   if (params.has('fullscreen')) return document.documentElement.requestFullscreen();
+  if (params.has('popups')) {
+    const m = window.webshell.menu;
+    const [item] = await m.new('MenuItem', {id: 'item', text: 'Page item'});
+    const [menu] = await m.new('Menu', {items: [item]});
+    for (let i = 0; i < 30; i++) await m.popup(menu, {x: 40 + i, y: 40});
+    return report('popped');
+  }
   navigator.clipboard.readText().then((text) => report('clipboard', {text}),
                                       (e) => report('clipboard', {error: e.name}));
   field.focus();
@@ -286,6 +293,20 @@ TEST_F(AppWindowE2E, CtrlPPrintsToAFileInTheDocumentsFolder) {
       << "the file proposed is not the page's title in the documents folder";
   ASSERT_TRUE(send_keys(*dialog, "Escape"));
   EXPECT_TRUE(eventually([] { return !wait_for_window_titled("Print", 0s); }, 5s));
+}
+
+TEST_F(AppWindowE2E, APagesNewContextMenuReplacesTheOpenOne) {
+  start_typed("http://localhost:3000/editor?popups");
+  ASSERT_TRUE(click_button());
+  ASSERT_TRUE(next("popped", 0)) << seen();
+  auto page_items = [&] {
+    std::size_t n = 0;
+    for (const auto& [role, name] : accessible_nodes()) n += role == "menu item" && name == "Page item";
+    return n;
+  };
+  EXPECT_EQ(page_items(), 1u) << "menus pile up";
+  ASSERT_TRUE(send_keys(*window, "Escape"));
+  EXPECT_TRUE(eventually([&] { return page_items() == 0; }, 5s)) << "a menu is left after one Escape";
 }
 
 std::string read_file(const std::string& path) {

@@ -228,7 +228,12 @@ void GtkNativeWindow::run_bridge_script(const std::string& script) {
 Status GtkNativeWindow::popup_menu(const std::vector<MenuItem>& items, std::optional<Position> at) {
   if (Status s = alive(); !s.ok()) return s;
   if (Status s = popup_menus_.bind_items(items, host_.context().package.name); !s.ok()) return s;
+  // A new context menu takes the place of the open one, as every native menu does: popovers
+  // kept open would pile up, each costing more to show than the last.
+  if (popup_ != nullptr) gtk_popover_popdown(GTK_POPOVER(popup_));
   GtkWidget* popover = gtk_popover_menu_new_from_model(popup_menus_.model());
+  popup_ = popover;
+  g_object_add_weak_pointer(G_OBJECT(popover), reinterpret_cast<gpointer*>(&popup_));
   gtk_widget_set_parent(popover, GTK_WIDGET(view_));
   gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
   const Position point = at.value_or(
@@ -380,6 +385,8 @@ void GtkNativeWindow::on_destroy(GtkWidget* /*window*/, gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
   g_signal_handlers_disconnect_by_data(self->window_, self);
   g_signal_handlers_disconnect_by_data(self->view_, self);
+  if (self->popup_ != nullptr) g_object_remove_weak_pointer(G_OBJECT(self->popup_), reinterpret_cast<gpointer*>(&self->popup_));
+  self->popup_ = nullptr;
   self->bridge_.reset();
   self->recovery_.reset();
   self->leave_.reset();

@@ -98,6 +98,7 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   GtkWidget* strip_ = nullptr;
   GtkMenuButton* menu_button_ = nullptr;
   double wheel_ = 0;  // Ctrl+wheel scrolled since the last zoom step
+  GtkWidget* popup_ = nullptr;  // the page's context menu shown last; cleared by GTK when it goes
   std::unique_ptr<BridgeConnection> bridge_;
   std::unique_ptr<PageRecovery> recovery_;
   std::unique_ptr<PageLeave> leave_;
