@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/bus_service.hpp"
+#include "support/command_output.hpp"
 #include "support/page_test.hpp"
 
 namespace orvantis::testing {
@@ -19,7 +20,8 @@ using nlohmann::json;
 
 // Shows one notification, whose body holds markup and whose icon names a file on this
 // machine; when it is clicked, tries to close a notification it did not show, then closes
-// its own. Then two more, whose icons are a picture and an answer that never ends.
+// its own. Then two more, whose icons are a picture and an answer that never ends. Every
+// click is reported.
 constexpr char TEST_PAGE[] = R"html(<!doctype html>
 <html><head><meta charset="utf-8"><title>notifications</title></head><body>
 <script src="/report.js"></script>
@@ -32,9 +34,9 @@ addEventListener('load', async () => {
   let first = true;
   await n.onClosed((event) => report('closed', event));
   await n.onAction(async (event) => {
+    report('action', event);
     if (!first) return;
     first = false;
-    report('action', event);
     report('foreign', await answer(n.removeActive([4242])));
     report('removed', await answer(n.removeActive([event.id])));
   });
@@ -111,6 +113,15 @@ TEST_F(NotificationE2E, ClicksAndClosingOfTheShellsOwnNotificationsReachThePage)
   EXPECT_FALSE(notified["Endless"].contains("image"));
   ASSERT_TRUE(eventually([&] { return server.endless_sent().has_value(); }, 10s));
   EXPECT_LT(*server.endless_sent(), ENDLESS_BYTES);
+
+  // Another program on the bus sends the service's signals for a notification the shell still
+  // shows: neither a click nor a closing reaches the page.
+  for (const char* signal : {"ActionInvoked uint32:43 string:forged", "NotificationClosed uint32:43 uint32:2"})
+    ASSERT_TRUE(command_output(std::string("dbus-send --session --type=signal /org/freedesktop/Notifications "
+                                           "org.freedesktop.Notifications.") + signal));
+  std::this_thread::sleep_for(1500ms);  // the page would have been told by now
+  for (const json& click : reports("action")) EXPECT_NE(click["actionId"], "forged");
+  EXPECT_EQ(count("closed"), 1u);
 }
 
 }  // namespace

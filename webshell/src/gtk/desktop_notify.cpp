@@ -104,9 +104,10 @@ bool watch_notifications(std::function<void(const NotificationReport&)> sink) {
   if (watched != nullptr) return true;
   watched = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (watched == nullptr) return false;
-  // Both signals go out to every listener on the bus; the sink picks the shell's own ids.
+  // Both signals go out to every listener on the bus; the sink picks the shell's own ids. Only
+  // the service's own count: any program on the bus can send a signal of that name.
   for (const char* signal : {"ActionInvoked", "NotificationClosed"})
-    g_dbus_connection_signal_subscribe(watched, nullptr, SERVICE, signal, PATH, nullptr,
+    g_dbus_connection_signal_subscribe(watched, SERVICE, SERVICE, signal, PATH, nullptr,
                                        G_DBUS_SIGNAL_FLAGS_NONE, on_signal, nullptr, nullptr);
   return true;
 }

@@ -60,7 +60,8 @@ void listen_for_clicks() {
   const ObjectRef<GDBusConnection> bus = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   if (!bus) return;
   listening = true;
-  g_dbus_connection_signal_subscribe(bus.get(), nullptr, "org.freedesktop.Notifications", "ActionInvoked",
+  // Only the notification service's clicks: any program on the bus can send a signal so named.
+  g_dbus_connection_signal_subscribe(bus.get(), "org.freedesktop.Notifications", "org.freedesktop.Notifications", "ActionInvoked",
                                      "/org/freedesktop/Notifications", nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
                                      on_action, nullptr, nullptr);
 }
