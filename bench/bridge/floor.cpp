@@ -1,6 +1,6 @@
 // The engine's floor for page-to-native calls: a bare window with one web view whose page
 // calls a script-message handler that answers at once, with no permission check, no
-// private world and no JSON. bridge_bench.sh runs it beside the shell on the same page.
+// private world and no JSON. bridge_bench.py runs it beside the shell on the same page.
 //
 //   bridge-floor <url>
 #include <gtk/gtk.h>
