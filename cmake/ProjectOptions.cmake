@@ -10,7 +10,12 @@ if(VELQ_WERROR)
 endif()
 
 if(VELQ_SANITIZE STREQUAL "address")
-  set(_velq_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # Without UBSan's check of dynamic types: the program's copies of the standard library's
+  # inline functions also serve the web engine (whose libraries export theirs too, and the
+  # program's come first), and there the check meets the engine's objects, built without the
+  # type information it reads, and ends the program when the engine lets go of a script context.
+  set(_velq_san -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all
+                -fno-omit-frame-pointer)
 elseif(VELQ_SANITIZE STREQUAL "thread")
   set(_velq_san -fsanitize=thread -fno-omit-frame-pointer)
 elseif(NOT VELQ_SANITIZE STREQUAL "")

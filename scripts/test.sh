@@ -48,10 +48,8 @@ echo "Wayland lane: $((SECONDS - wayland_started)) s"
 
 step "all tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 asan_started=$SECONDS
-# Two hung-page tests run in the stage above only. Ending a web process that is busy in a
-# script makes the engine tear down its script context inside the program, where UBSan's type
-# check trips over the engine's objects (built without type information) and ends it; and the
-# engine's hang detection, timed on the page, misses the test's bounds at the sanitizers' pace.
+# Two hung-page tests run in the stage above only: the engine's hang detection, timed on the
+# page, misses the tests' bounds at the sanitizers' pace.
 asan_skip='RecoveryE2E\.(AHungPage|TheHangDialog)'
 
 configure_and_build build/asan -DVELQ_SANITIZE=address -DVELQ_BENCH=OFF
@@ -62,7 +60,7 @@ echo "sanitizer stage: $((SECONDS - asan_started)) s"
 
 if grep -rqs 'LABELS.*threads' --include=CMakeLists.txt native webshell; then
   step "threaded tests under ThreadSanitizer"
-  configure_and_build build/tsan -DVELQ_SANITIZE=thread -DVELQ_BENCH=OFF
+  TARGET=velq-threaded-tests configure_and_build build/tsan -DVELQ_SANITIZE=thread -DVELQ_BENCH=OFF
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir build/tsan -j "$jobs" -L threads --output-on-failure
 fi
