@@ -59,6 +59,9 @@ class DownloadE2E : public PageTestOf<TEST_PAGE> {
     std::ofstream(home + "/config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Saved\"\n";
     fs::create_directories(saved);
     std::ofstream(saved / "report.txt") << "the user's own report\n";
+    // Files named as the engine's working files for a download of notes.txt.
+    std::ofstream(saved / "notes.txt.wkdownload") << "the user's own notes\n";
+    std::ofstream(saved / "notes.txt.wkdownload~") << "the user's older notes\n";
     // A default handler for folders that writes down what it was asked to open.
     opened = record_opening({"inode/directory"});
   }
@@ -79,7 +82,7 @@ class DownloadE2E : public PageTestOf<TEST_PAGE> {
       const std::string relative = fs::relative(entry.path(), home).string();
       if (!entry.is_regular_file() || relative.starts_with("data/") || relative.starts_with("cache/") ||
           relative.starts_with("config/") || relative.starts_with("runtime/") || relative == "Saved/report.txt" ||
-          relative == "stderr.txt")
+          relative.starts_with("Saved/notes.txt.wkdownload") || relative == "stderr.txt")
         continue;
       out.push_back(relative);
     }
@@ -94,10 +97,13 @@ class DownloadE2E : public PageTestOf<TEST_PAGE> {
 TEST_F(DownloadE2E, ThePermittedPageSavesUnderNewNamesAndIsToldOfIt) {
   BusService notifications("notification_service.py");
   ASSERT_TRUE(notifications.ready()) << "the notification service did not come up";
-  run_page("http://localhost:3000/?save=report.txt,.bash_profile");
+  run_page("http://localhost:3000/?save=report.txt,.bash_profile,notes.txt");
   ASSERT_TRUE(eventually([&] { return fs::exists(saved / "report (1).txt"); }, 10s)) << shell->stderr_text();
 
   EXPECT_EQ(read_file(saved / "report.txt"), "the user's own report\n");
+  EXPECT_TRUE(eventually([&] { return read_file(saved / "notes.txt") == attachment_body("notes.txt"); }, 5s));
+  EXPECT_EQ(read_file(saved / "notes.txt.wkdownload"), "the user's own notes\n");
+  EXPECT_EQ(read_file(saved / "notes.txt.wkdownload~"), "the user's older notes\n");
   EXPECT_TRUE(eventually([&] { return read_file(saved / "report (1).txt") == attachment_body("report.txt"); }, 5s));
   // A name that would hide the file keeps it in sight (the engine itself may already have
   // dropped the dot from the name it suggests).
@@ -119,15 +125,18 @@ TEST_F(DownloadE2E, ThePermittedPageSavesUnderNewNamesAndIsToldOfIt) {
         std::set<std::string> bodies;
         for (const auto& line : notifications.log())
           if (line.contains("notify")) bodies.insert(line["notify"]["body"].get<std::string>());
-        return bodies == std::set<std::string>{"report (1).txt", dotted};
+        return bodies == std::set<std::string>{"report (1).txt", dotted, "notes.txt"};
       },
       10s));
   ASSERT_TRUE(eventually([&] { return !read_file(opened).empty(); }, 10s));
   // The handler gets the folder as a path or as a file: address, as its desktop entry asks.
   const std::string folder = read_file(opened).substr(0, read_file(opened).find('\n'));
   EXPECT_TRUE(folder == saved.string() || folder == "file://" + saved.string()) << folder;
-  EXPECT_EQ(new_files(), (std::vector<std::string>{"Saved/" + dotted, "Saved/report (1).txt", "opened.txt"}))
+  EXPECT_EQ(new_files(), (std::vector<std::string>{"Saved/" + dotted, "Saved/notes.txt", "Saved/report (1).txt",
+                                                   "opened.txt"}))
       << "nothing else was written";
+  for (const auto& entry : fs::directory_iterator(saved))
+    EXPECT_FALSE(entry.is_directory()) << entry.path() << " was left behind";
 }
 
 TEST_F(DownloadE2E, OtherPagesAndFramesSaveNothing) {
@@ -147,6 +156,9 @@ TEST_F(DownloadE2E, OtherPagesAndFramesSaveNothing) {
     EXPECT_TRUE(requested(c.attachment));
     EXPECT_EQ(new_files(), std::vector<std::string>{});
     EXPECT_EQ(read_file(saved / "report.txt"), "the user's own report\n");
+  EXPECT_TRUE(eventually([&] { return read_file(saved / "notes.txt") == attachment_body("notes.txt"); }, 5s));
+  EXPECT_EQ(read_file(saved / "notes.txt.wkdownload"), "the user's own notes\n");
+  EXPECT_EQ(read_file(saved / "notes.txt.wkdownload~"), "the user's older notes\n");
   }
 }
 

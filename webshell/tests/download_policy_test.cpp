@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -82,42 +83,77 @@ class UniqueFile : public ::testing::Test {
     return std::filesystem::path(::mkdtemp(dir));
   }();
   void TearDown() override { std::filesystem::remove_all(folder); }
-  std::string read(const std::string& name) const {
-    std::ifstream in(folder / name);
+  std::string read(const std::filesystem::path& path) const {
+    std::ifstream in(path.is_absolute() ? path : folder / path);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // A finished download in a staging folder of its own.
+  std::string finished(const std::string& text) {
+    auto staging = download::make_staging_folder(folder.string());
+    EXPECT_TRUE(staging.ok());
+    const std::string file = staging.value() + "/file";
+    std::ofstream(file) << text;
+    stagings.push_back(staging.value());
+    return file;
+  }
+  std::vector<std::string> stagings;
 };
 
 TEST_F(UniqueFile, NumbersTheNameAndLeavesExistingFilesAlone) {
   std::ofstream(folder / "report.txt") << "mine";
   std::ofstream(folder / "report (1).txt") << "also mine";
-  auto made = download::create_unique_file(folder.string(), "report.txt");
-  ASSERT_TRUE(made.ok()) << made.error().message;
-  EXPECT_EQ(made.value(), (folder / "report (2).txt").string());
-  EXPECT_TRUE(std::filesystem::is_empty(made.value()));
+  auto moved = download::move_into_place(finished("download"), folder.string(), "report.txt");
+  ASSERT_TRUE(moved.ok()) << moved.error().message;
+  EXPECT_EQ(moved.value(), (folder / "report (2).txt").string());
+  EXPECT_EQ(read(moved.value()), "download");
   EXPECT_EQ(read("report.txt"), "mine");
   EXPECT_EQ(read("report (1).txt"), "also mine");
 
-  auto plain = download::create_unique_file(folder.string(), "README");
+  auto plain = download::move_into_place(finished("one"), folder.string(), "README");
   ASSERT_TRUE(plain.ok());
   EXPECT_EQ(plain.value(), (folder / "README").string());
-  auto again = download::create_unique_file(folder.string(), "README");
+  auto again = download::move_into_place(finished("two"), folder.string(), "README");
   ASSERT_TRUE(again.ok());
   EXPECT_EQ(again.value(), (folder / "README (1)").string());
+  EXPECT_EQ(read("README"), "one");
 }
 
-TEST_F(UniqueFile, ALinkInTheWayIsNotFollowed) {
+// The engine writes "<name>.wkdownload" beside its destination and keeps a backup of one in
+// the way; in a staging folder of the shell's own, the user's files of those names are safe.
+TEST_F(UniqueFile, TheStagingFolderIsNewAndTheUsersAloneAndGoesWithWhatIsInIt) {
+  std::ofstream(folder / "notes.txt.wkdownload") << "mine";
+  auto staging = download::make_staging_folder(folder.string());
+  ASSERT_TRUE(staging.ok()) << staging.error().message;
+  EXPECT_EQ(std::filesystem::path(staging.value()).parent_path(), folder);
+  EXPECT_TRUE(std::filesystem::is_empty(staging.value()));
+  EXPECT_EQ(std::filesystem::status(staging.value()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+  auto other = download::make_staging_folder(folder.string());
+  ASSERT_TRUE(other.ok());
+  EXPECT_NE(other.value(), staging.value());
+
+  std::ofstream(staging.value() + "/notes.txt.wkdownload") << "partial";
+  download::remove_staging_folder(staging.value());
+  EXPECT_FALSE(std::filesystem::exists(staging.value()));
+  EXPECT_EQ(read("notes.txt.wkdownload"), "mine");
+}
+
+TEST_F(UniqueFile, ALinkInTheWayIsNeitherFollowedNorReplaced) {
   std::filesystem::create_symlink("/tmp/velq-unique-target-that-must-not-appear", folder / "report.txt");
-  auto made = download::create_unique_file(folder.string(), "report.txt");
-  ASSERT_TRUE(made.ok());
-  EXPECT_EQ(made.value(), (folder / "report (1).txt").string());
+  auto moved = download::move_into_place(finished("download"), folder.string(), "report.txt");
+  ASSERT_TRUE(moved.ok());
+  EXPECT_EQ(moved.value(), (folder / "report (1).txt").string());
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "report.txt"));
   EXPECT_FALSE(std::filesystem::exists("/tmp/velq-unique-target-that-must-not-appear"));
 }
 
 TEST_F(UniqueFile, AFolderThatCannotBeWrittenIsAnError) {
-  auto made = download::create_unique_file((folder / "missing").string(), "report.txt");
-  ASSERT_FALSE(made.ok());
-  EXPECT_NE(made.error().message.find("cannot create"), std::string::npos) << made.error().message;
+  auto staging = download::make_staging_folder((folder / "missing").string());
+  ASSERT_FALSE(staging.ok());
+  EXPECT_NE(staging.error().message.find("cannot create a folder in"), std::string::npos) << staging.error().message;
+  auto moved = download::move_into_place(finished("download"), (folder / "missing").string(), "report.txt");
+  ASSERT_FALSE(moved.ok());
+  EXPECT_NE(moved.error().message.find("cannot move"), std::string::npos) << moved.error().message;
 }
 
 }  // namespace

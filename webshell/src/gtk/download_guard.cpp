@@ -1,7 +1,6 @@
 #include "download_guard.hpp"
 
 #include <gio/gio.h>
-#include <glib/gstdio.h>
 
 #include <cstdint>
 #include <map>
@@ -14,7 +13,13 @@
 namespace webshell::gtk {
 namespace {
 
-constexpr const char* SAVED_PATH = "webshell-saved-path";
+// Where a download is written until it is finished, kept on its WebKitDownload.
+constexpr const char* STAGED = "webshell-staged";
+struct Staged {
+  std::string folder;   // the user's download folder
+  std::string staging;  // the shell's own folder in it, where the engine writes
+  std::string name;     // the file's name, safe
+};
 
 std::optional<Url> parsed(const char* uri) {
   if (uri == nullptr) return std::nullopt;
@@ -80,28 +85,40 @@ void announce(const std::string& app_name, const std::string& path) {
 
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
   auto folder = download_folder();
-  Result<std::string> path = folder
-                                 ? detail::download::create_unique_file(
-                                       *folder, detail::download::safe_file_name(suggested ? suggested : ""))
-                                 : Result<std::string>(Error{"no download folder"});
-  if (!path.ok()) {
-    g_warning("download refused: %s", path.error().message.c_str());
+  Result<std::string> staging =
+      folder ? detail::download::make_staging_folder(*folder) : Result<std::string>(Error{"no download folder"});
+  if (!staging.ok()) {
+    g_warning("download refused: %s", staging.error().message.c_str());
     webkit_download_cancel(download);
     return TRUE;
   }
-  // The empty file made above holds the name; the download is written over it.
-  g_object_set_data_full(G_OBJECT(download), SAVED_PATH, string_copy(path.value()).release(), drop_string);
-  webkit_download_set_allow_overwrite(download, TRUE);
-  webkit_download_set_destination(download, path.value().c_str());
+  auto* staged = new Staged{*folder, staging.value(), detail::download::safe_file_name(suggested ? suggested : "")};
+  webkit_download_set_destination(download, (staged->staging + "/" + staged->name).c_str());
+  g_object_set_data_full(G_OBJECT(download), STAGED, staged, +[](gpointer p) { delete static_cast<Staged*>(p); });
   return TRUE;
 }
 
 void on_failed(WebKitDownload* download, GError*, gpointer) {
-  // What was written of it is of no use; the name it held is freed again.
-  if (auto* path = static_cast<const char*>(g_object_get_data(G_OBJECT(download), SAVED_PATH))) {
-    g_unlink(path);
-    g_object_set_data(G_OBJECT(download), SAVED_PATH, nullptr);  // "finished" follows: nothing to announce
+  // What was written of it is of no use. "finished" follows, with nothing left to move.
+  if (auto* staged = static_cast<Staged*>(g_object_get_data(G_OBJECT(download), STAGED))) {
+    detail::download::remove_staging_folder(staged->staging);
+    g_object_set_data(G_OBJECT(download), STAGED, nullptr);
   }
+}
+
+// The finished file moves out of the staging folder under a name that replaces nothing, and
+// is announced by the name it got.
+void on_finished(WebKitDownload* download, gpointer app_name) {
+  auto* staged = static_cast<Staged*>(g_object_get_data(G_OBJECT(download), STAGED));
+  if (staged == nullptr) return;
+  Result<std::string> moved =
+      detail::download::move_into_place(staged->staging + "/" + staged->name, staged->folder, staged->name);
+  detail::download::remove_staging_folder(staged->staging);
+  if (moved.ok())
+    announce(Box<std::string>::borrow(app_name), moved.value());
+  else
+    g_warning("the download could not be saved: %s", moved.error().message.c_str());
+  g_object_set_data(G_OBJECT(download), STAGED, nullptr);
 }
 
 }  // namespace
@@ -133,10 +150,7 @@ void DownloadGuard::on_started(WebKitNetworkSession*, WebKitDownload* download, 
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
   g_signal_connect(download, "failed", G_CALLBACK(on_failed), nullptr);
   g_signal_connect_data(
-      download, "finished", G_CALLBACK(+[](WebKitDownload* done, gpointer name) {
-        if (auto* path = static_cast<const char*>(g_object_get_data(G_OBJECT(done), SAVED_PATH)))
-          announce(Box<std::string>::borrow(name), path);
-      }),
+      download, "finished", G_CALLBACK(on_finished),
       Box<std::string>::make(self->context_.package.name), Box<std::string>::free_closure, G_CONNECT_DEFAULT);
 }
 

@@ -1,10 +1,13 @@
 #include "platform/download_policy.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "webshell/app/local_origin.hpp"
@@ -59,7 +62,27 @@ std::string safe_file_name(std::string_view suggested) {
   return name.empty() ? "download" : name;
 }
 
-Result<std::string> create_unique_file(const std::string& folder, const std::string& name) {
+Result<std::string> make_staging_folder(const std::string& folder) {
+  std::string path = folder + "/.download-XXXXXX";
+  if (::mkdtemp(path.data()) == nullptr) return Error{"cannot create a folder in " + folder + ": " + std::strerror(errno)};
+  return path;
+}
+
+namespace {
+
+// Moves `from` to `to` unless `to` exists. A file system that cannot rename so gets a new
+// link and loses the old one, which is as safe.
+int move_without_replacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (::link(from.c_str(), to.c_str()) != 0) return -1;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+}  // namespace
+
+Result<std::string> move_into_place(const std::string& file, const std::string& folder, const std::string& name) {
   const std::size_t dot = name.rfind('.');
   const bool has_extension = dot != std::string::npos && dot > 0;
   const std::string stem = has_extension ? name.substr(0, dot) : name;
@@ -67,14 +90,15 @@ Result<std::string> create_unique_file(const std::string& folder, const std::str
   for (int n = 0; n <= MAX_NUMBER; ++n) {
     const std::string path =
         folder + "/" + (n == 0 ? name : stem + " (" + std::to_string(n) + ")" + extension);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return path;
-    }
-    if (errno != EEXIST) return Error{"cannot create " + path + ": " + std::strerror(errno)};
+    if (move_without_replacing(file, path) == 0) return path;
+    if (errno != EEXIST) return Error{"cannot move " + file + " to " + path + ": " + std::strerror(errno)};
   }
   return Error{"no free name for " + name + " in " + folder};
+}
+
+void remove_staging_folder(const std::string& staging) {
+  std::error_code ignored;  // nothing of the user's is in it; what cannot go stays
+  std::filesystem::remove_all(staging, ignored);
 }
 
 }  // namespace webshell::detail::download
