@@ -1,7 +1,8 @@
 // What a hostile or careless page, or a frame inside it, does to the bridge of the real
-// program: floods from frames that may not call, JSON nested past any use, and documents
-// shown anew (back from the back/forward cache, rewritten by document.open()) that must get
-// a working bridge again, when they are entitled to one.
+// program: floods from frames that may not call, JSON nested past any use, pictures and
+// replies past what a document may keep or get, and documents shown anew (back from the
+// back/forward cache, rewritten by document.open()) that must get a working bridge again,
+// when they are entitled to one.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -54,6 +55,25 @@ async function run() {
     const call = `{"id":1,"cmd":"plugin:event|emit","args":{"event":"x","payload":${deep}}}`;
     const deepCall = await post(token + '\n' + call);
     return report('deep', {deepCall, after: await platform()});
+  }
+  if (mode === 'images') {
+    // 4096 x 4096 pixels, the most a picture may have: 64 MiB decoded, a few KB as a PNG.
+    const canvas = document.createElement('canvas');
+    canvas.width = canvas.height = 4096;
+    canvas.getContext('2d').fillRect(0, 0, 16, 16);
+    const blob = await new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+    const bytes = Array.from(new Uint8Array(await blob.arrayBuffer()));
+    const made = [];
+    for (let i = 0; i < 5; i++) made.push(await settle(shell.invoke('plugin:image|from_bytes', {bytes})));
+    // A call made while a picture is decoded is answered before the picture is.
+    const order = [];
+    const decoding = settle(shell.invoke('plugin:image|from_bytes', {bytes})).then(() => order.push('decoded'));
+    const quick = await platform();
+    order.push('quick');
+    await decoding;
+    const rgba = await settle(shell.invoke('plugin:image|rgba', {rid: made[0].ok}));
+    const longName = await settle(shell.listen('x'.repeat(300), () => {}));
+    return report('images', {made, order, quick, rgba, longName, after: await platform()});
   }
   if (mode === 'back-a' || mode === 'foreign-a') {
     if (mode === 'back-a') await shell.listen('ping', (e) => report('ping', e.payload));
@@ -113,6 +133,22 @@ TEST_F(HostilePage, DeeplyNestedJsonIsRefusedAndTheShellLivesOn) {
                     << shell->stderr_text();
   EXPECT_NE((*deep)["deepCall"].dump().find("nests deeper than"), std::string::npos) << *deep;
   EXPECT_EQ((*deep)["after"]["ok"], "linux");
+}
+
+TEST_F(HostilePage, WhatAPageKeepsAndTheRepliesItGetsAreBoundedAndPicturesDecodeAside) {
+  start("http://localhost:3000/?mode=images");
+  auto found = wait_report("images", 0, 120s);
+  ASSERT_TRUE(found) << seen() << "\n" << shell->stderr_text();
+  const json& made = (*found)["made"];
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(made[i].contains("ok")) << made;
+  EXPECT_EQ(made[4]["error"],
+            "the page's objects would keep more than 256 MiB (images counted at their decoded size): close some "
+            "with plugin:resources|close first");
+  EXPECT_EQ((*found)["order"], (json{"quick", "decoded"}));
+  EXPECT_EQ((*found)["quick"]["ok"], "linux");
+  EXPECT_EQ((*found)["rgba"]["error"], "the reply is too large: 128 MiB, where at most 32 MiB are sent");
+  EXPECT_EQ((*found)["longName"]["error"], "the argument \"event\" must be at most 256 bytes long");
+  EXPECT_EQ((*found)["after"]["ok"], "linux");
 }
 
 TEST_F(HostilePage, APageBackFromTheCacheCallsAndHearsAgain) {

@@ -100,6 +100,17 @@ TEST(BridgeReplies, AreJsonThePageCanRead) {
   EXPECT_NO_THROW(json::parse(webshell::detail::reply_error(5, "bad \xff byte")));
 }
 
+TEST(BridgeReplies, AnAnswerPastTheBoundBecomesAnError) {
+  using webshell::detail::MAX_REPLY_BYTES;
+  const std::size_t envelope = webshell::detail::reply_value(6, "").size();
+  json fits = json::parse(webshell::detail::reply_value(6, std::string(MAX_REPLY_BYTES - envelope, 'x')));
+  EXPECT_TRUE(fits.at("ok").get<bool>());
+  json refused = json::parse(webshell::detail::reply_value(6, std::string(MAX_REPLY_BYTES - envelope + 1, 'x')));
+  EXPECT_FALSE(refused.at("ok").get<bool>());
+  EXPECT_EQ(refused.at("id"), 6);
+  EXPECT_EQ(refused.at("error"), "the reply is too large: 33 MiB, where at most 32 MiB are sent");
+}
+
 TEST(EventDelivery, EmbedsTheEventAsStringLiterals) {
   std::string script = webshell::detail::event_delivery_script(
       TOKEN, "menu://settings", {2, 9}, json{{"quote", "\");alert(1);//"}, {"line", "\u2028"}});

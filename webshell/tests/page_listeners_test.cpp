@@ -51,4 +51,24 @@ TEST(PageListeners, TargetedEventsReachTheTargetViewAndItsListeners) {
   EXPECT_EQ(who(l, "e", "side"), (V{{"side", {2, 3}}}));
 }
 
+TEST(PageListeners, ADocumentsListenersAndEventNamesAreBounded) {
+  using webshell::detail::MAX_EVENT_NAME_BYTES;
+  using webshell::detail::MAX_LISTENERS_PER_DOCUMENT;
+  PageListeners l;
+  for (std::uint64_t h = 0; h < MAX_LISTENERS_PER_DOCUMENT; ++h) l.listen("main", "t", "e", h, std::nullopt);
+  EXPECT_THROW(l.listen("main", "t", "e", MAX_LISTENERS_PER_DOCUMENT, std::nullopt), std::runtime_error);
+  // Listening again for what it listens for already, or after letting one go, still fits.
+  EXPECT_NO_THROW(l.listen("main", "t", "e", 0, std::nullopt));
+  l.unlisten("main", "t", "e", 0);
+  EXPECT_NO_THROW(l.listen("main", "t", "other", 0, std::nullopt));
+  // The bound is the document's: another view and the next document start afresh.
+  EXPECT_NO_THROW(l.listen("side", "u", "e", 1, std::nullopt));
+  EXPECT_NO_THROW(l.listen("main", "next", "e", 1, std::nullopt));
+
+  EXPECT_EQ(webshell::detail::event_arg({{"event", std::string(MAX_EVENT_NAME_BYTES, 'a')}}).size(),
+            MAX_EVENT_NAME_BYTES);
+  EXPECT_THROW(webshell::detail::event_arg({{"event", std::string(MAX_EVENT_NAME_BYTES + 1, 'a')}}),
+               std::invalid_argument);
+}
+
 }  // namespace

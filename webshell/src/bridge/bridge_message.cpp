@@ -106,9 +106,19 @@ BridgeCall parse_bridge_call(const BridgeCallText& text) {
   return call;
 }
 
+std::string reply_too_large(std::size_t bytes) {
+  constexpr std::size_t MiB = 1024 * 1024;
+  return "the reply is too large: " + std::to_string((bytes + MiB - 1) / MiB) + " MiB, where at most " +
+         std::to_string(MAX_REPLY_BYTES / MiB) + " MiB are sent";
+}
+
 std::string reply_value(std::uint64_t id, const nlohmann::json& value) {
-  return nlohmann::json{{"id", id}, {"ok", true}, {"value", value}}.dump(
-      -1, ' ', false, nlohmann::json::error_handler_t::replace);
+  // The value is written where it lies, not copied into the envelope first: it may be large.
+  std::string text = R"({"id":)" + std::to_string(id) + R"(,"ok":true,"value":)";
+  text += value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  text += '}';
+  if (text.size() > MAX_REPLY_BYTES) return reply_error(id, reply_too_large(text.size()));
+  return text;
 }
 
 std::string reply_error(std::uint64_t id, std::string_view error) {

@@ -49,7 +49,14 @@ BridgeCallText split_bridge_call(std::string_view message);
 BridgeCall parse_bridge_call(const BridgeCallText& text);
 BridgeCall parse_bridge_call(std::string_view message);
 
-// The answer to call `id`, as the page's interface expects it.
+// The largest answer a page gets: far above what any command answers in use (an image's
+// pixels of 2048 × 2048 fit), far below what would hold up the page or the shell.
+inline constexpr std::size_t MAX_REPLY_BYTES = 32u * 1024u * 1024u;
+// "the reply is too large: …", for an answer of (at least) `bytes`.
+std::string reply_too_large(std::size_t bytes);
+
+// The answer to call `id`, as the page's interface expects it; an answer of more than
+// MAX_REPLY_BYTES becomes the error reply_too_large.
 std::string reply_value(std::uint64_t id, const nlohmann::json& value);
 std::string reply_error(std::uint64_t id, std::string_view error);
 

@@ -18,6 +18,9 @@ std::uint64_t handler_arg(const nlohmann::json& args) {
 std::string event_arg(const nlohmann::json& args) {
   std::string event = string_arg(args, "event");
   if (event.empty()) throw std::invalid_argument("the argument \"event\" must not be empty");
+  if (event.size() > MAX_EVENT_NAME_BYTES)
+    throw std::invalid_argument("the argument \"event\" must be at most " + std::to_string(MAX_EVENT_NAME_BYTES) +
+                                " bytes long");
   return event;
 }
 
@@ -41,6 +44,9 @@ void PageListeners::listen(std::string_view webview, std::string_view token, std
   if (doc.token != token) doc = Document{std::string(token), {}};
   // A document shown anew listens again for what it listened for; once is enough.
   std::erase_if(doc.listeners, [&](const Listener& l) { return l.handler == handler && l.event == event; });
+  if (doc.listeners.size() >= MAX_LISTENERS_PER_DOCUMENT)
+    throw std::runtime_error("the page listens for too many events: at most " +
+                             std::to_string(MAX_LISTENERS_PER_DOCUMENT) + " listeners; unlisten some first");
   doc.listeners.push_back({std::move(event), handler, std::move(target)});
 }
 

@@ -15,7 +15,15 @@ namespace webshell::detail {
 // at a time: listeners registered under a new document token replace those of the old
 // one, so events never reach a page that did not ask for them itself.
 // Used on the main thread only.
-// The argument "event" of the event commands: a name that is not empty.
+
+// Event names are short words ("menu://settings"); a name longer than this is refused.
+inline constexpr std::size_t MAX_EVENT_NAME_BYTES = 256;
+// A page listens for some tens of events; this leaves it two orders of magnitude more while
+// a page that listens without end meets a clear refusal instead of taking the shell's memory.
+inline constexpr std::size_t MAX_LISTENERS_PER_DOCUMENT = 10'000;
+
+// The argument "event" of the event commands: a name that is not empty and at most
+// MAX_EVENT_NAME_BYTES long.
 std::string event_arg(const nlohmann::json& args);
 
 class PageListeners {
@@ -26,6 +34,8 @@ class PageListeners {
     std::vector<std::uint64_t> handlers;
   };
 
+  // Throws std::runtime_error, saying so, when the document has MAX_LISTENERS_PER_DOCUMENT
+  // listeners already.
   void listen(std::string_view webview, std::string_view token, std::string event, std::uint64_t handler,
               std::optional<std::string> target);
   void unlisten(std::string_view webview, std::string_view token, std::string_view event,

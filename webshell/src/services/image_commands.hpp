@@ -10,6 +10,7 @@ namespace webshell::detail {
 // An image the page made; menus take it as an icon.
 struct PageImage final : Resource {
   explicit PageImage(Image pixels) : image(std::move(pixels)) {}
+  std::size_t kept_bytes() const override { return image.rgba.size(); }
   const Image image;
 };
 

@@ -5,13 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <mutex>
-#include <thread>
 
-#include "webshell/backend/desktop.hpp"
 #include "webshell/base/unique_fd.hpp"
 
 namespace webshell::detail {
@@ -53,59 +48,6 @@ Result<std::vector<std::uint8_t>> read_regular_file(const std::string& path, std
   if (got > limit) return too_large();
   bytes.resize(got);
   return bytes;
-}
-
-struct ImageFileReader::State {
-  explicit State(const platform::Desktop& d) : decoder(d) {}
-
-  const platform::Desktop& decoder;
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::deque<std::pair<std::string, Done>> waiting;
-  bool stopping = false;
-
-  void serve() {
-    for (;;) {
-      std::pair<std::string, Done> job;
-      {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return stopping || !waiting.empty(); });
-        if (stopping) return;
-        job = std::move(waiting.front());
-        waiting.pop_front();
-      }
-      Result<std::vector<std::uint8_t>> bytes = read_regular_file(job.first, MAX_IMAGE_FILE_BYTES);
-      job.second(bytes.ok() ? decoder.decode_image(bytes.value()) : Result<Image>(bytes.error()));
-    }
-  }
-};
-
-ImageFileReader::ImageFileReader(const platform::Desktop& decoder)
-    : state_(std::make_shared<State>(decoder)), thread_([state = state_] { state->serve(); }) {}
-
-// Waits for the file being read, if any: a regular file of bounded size. Files still waiting
-// are dropped, and their calls answered as unanswered.
-ImageFileReader::~ImageFileReader() {
-  std::deque<std::pair<std::string, Done>> dropped;
-  {
-    std::lock_guard lock(state_->mutex);
-    state_->stopping = true;
-    dropped.swap(state_->waiting);
-  }
-  state_->changed.notify_all();
-  // The last owner may let go inside a job, on the thread itself; it shares the state.
-  if (thread_.get_id() == std::this_thread::get_id())
-    thread_.detach();
-  else
-    thread_.join();
-}
-
-bool ImageFileReader::read(std::string path, Done done) {
-  std::lock_guard lock(state_->mutex);
-  if (state_->waiting.size() >= MAX_WAITING) return false;
-  state_->waiting.emplace_back(std::move(path), std::move(done));
-  state_->changed.notify_all();
-  return true;
 }
 
 }  // namespace webshell::detail

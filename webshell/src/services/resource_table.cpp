@@ -11,6 +11,15 @@ ResourceId ResourceTable::add(std::shared_ptr<Resource> resource, std::string ow
                              " objects open (images, menus, menu items and tray icons), as many as it "
                              "may have: close some with plugin:resources|close first");
   if (next_ == std::numeric_limits<ResourceId>::max()) throw std::runtime_error("no resource ids are left");
+  // Summed afresh each time: what an object keeps changes (a menu item gets an icon).
+  std::size_t kept = resource->kept_bytes();
+  for (const auto& [_, entry] : resources_)
+    if (entry.owner == owner) kept += entry.resource->kept_bytes();
+  if (kept > MAX_DOCUMENT_BYTES)
+    throw std::runtime_error("the page's objects would keep more than " +
+                             std::to_string(MAX_DOCUMENT_BYTES / (1024 * 1024)) +
+                             " MiB (images counted at their decoded size): close some with "
+                             "plugin:resources|close first");
   const ResourceId id = next_++;
   resources_.emplace(id, Entry{std::move(resource), std::move(owner)});
   return id;

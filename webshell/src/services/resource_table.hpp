@@ -17,6 +17,9 @@ namespace webshell::detail {
 class Resource {
  public:
   virtual ~Resource() = default;
+  // The memory the object keeps for the page that counts against its budget: its pictures,
+  // at their decoded size, and those of the entries it holds.
+  virtual std::size_t kept_bytes() const { return 0; }
 };
 
 using ResourceId = std::uint32_t;
@@ -26,13 +29,17 @@ using ResourceId = std::uint32_t;
 // than it uses, while a page that makes objects without end meets a clear refusal long
 // before the process runs short of memory or of anything the objects hold.
 inline constexpr std::size_t MAX_RESOURCES = 10'000;
+// What one document's objects may keep, pictures counted at their decoded size: tens of
+// large pictures, while forty from_bytes calls can no longer take gigabytes.
+inline constexpr std::size_t MAX_DOCUMENT_BYTES = 256u * 1024u * 1024u;
 
 // The page's native objects by id, each with the token of the document that made it. Ids
 // count up and are never given out twice, so a page that keeps a closed id gets an error
 // instead of someone else's object. Main thread only.
 class ResourceTable {
  public:
-  // Throws std::runtime_error, saying so, when MAX_RESOURCES objects are open already.
+  // Throws std::runtime_error, saying so, when MAX_RESOURCES objects are open already or
+  // when `owner`'s objects would keep more than MAX_DOCUMENT_BYTES with this one.
   ResourceId add(std::shared_ptr<Resource> resource, std::string owner);
 
   // Throws std::invalid_argument when the id is unknown or names another kind of object;
