@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Times page-to-native calls: the shell's bridge against the bare engine floor, and the
-shell's and the floor's again while a frame of another origin floods the handler with
-messages of 16 MiB it may not send. What the engine itself costs to carry such messages (the
-flooded floor) is the baseline of the flooded shell.
+shell's and the floor's again while a frame of another origin floods whatever handler it
+finds with messages of 16 MiB it may not send. What the engine itself costs to carry such
+messages (the flooded floor) is what the shell would pay if a frame could reach its handler;
+the shell keeps its handlers in the top frame's private script world, so the frame finds none
+there and the flooded shell should call as fast as the quiet one.
 
 Serves page.html on http://localhost:3000 (an origin the shell grants commands to), starts
 the shell and the floor program in turn over several interleaved rounds, and prints the

@@ -1,5 +1,7 @@
-"""Assembles the demo server: one HTTP server on 127.0.0.1 with its provider and report log."""
+"""Assembles the demo server: an HTTP server on 127.0.0.1 with its provider and report log,
+and its twin on ::1 that shares them."""
 
+import socket
 import sys
 from http.server import ThreadingHTTPServer
 from pathlib import Path
@@ -12,14 +14,21 @@ SITE_DIR = Path(__file__).resolve().parent.parent / "site"
 
 
 class DemoServer(ThreadingHTTPServer):
-    """Serves the site; the request handler finds the provider and the log through it."""
+    """Serves the site on one address; the request handler finds the provider and the log
+    through it."""
 
-    def __init__(self, port, log=sys.stderr):
+    def __init__(self, port, log=sys.stderr, host="127.0.0.1", provider=None, reports=None):
         self.site_dir = str(SITE_DIR)
         self.log = log
-        self.provider = SignInProvider()
-        self.reports = ReportLog()
-        super().__init__(("127.0.0.1", port), DemoRequestHandler)
+        self.provider = provider or SignInProvider()
+        self.reports = reports or ReportLog()
+        self.address_family = socket.AF_INET6 if ":" in host else socket.AF_INET
+        super().__init__((host, port), DemoRequestHandler)
+
+    def twin(self, host):
+        """The same site, provider and log on `host` and the same port: "localhost" resolves
+        to ::1 as well as 127.0.0.1, and a browser may try either."""
+        return DemoServer(self.port, self.log, host, self.provider, self.reports)
 
     @property
     def port(self):

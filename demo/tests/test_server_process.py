@@ -54,6 +54,17 @@ class ServerProcessTest(unittest.TestCase):
                 with self.assertRaises(ConnectionRefusedError):
                     socket.create_connection(("127.0.0.1", port), timeout=5).close()
 
+    def test_both_loopback_addresses_serve_the_same_site(self):
+        _, port = self.start_listening()
+        if not socket.has_ipv6:
+            self.skipTest("no IPv6 here")
+        for host in ("127.0.0.1", "::1"):
+            with self.subTest(host=host):
+                connection = http.client.HTTPConnection(host, port, timeout=10)
+                connection.request("GET", "/dashboard")
+                self.assertEqual(connection.getresponse().status, 200)
+                connection.close()
+
     def test_a_port_in_use_ends_with_a_message(self):
         _, port = self.start_listening()
         second = start("--port", str(port))

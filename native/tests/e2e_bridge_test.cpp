@@ -43,6 +43,11 @@ const click = (id, keys = {}) => document.getElementById(id).dispatchEvent(
   new MouseEvent('click', {bubbles: true, cancelable: true, button: 0, ...keys}));
 
 async function run() {
+  if (window !== top && mode === 'frame-dialogs') {
+    const before = Date.now();
+    const dialogs = {alert: alert('from a frame') ?? null, confirm: confirm('sure?'), prompt: prompt('name?')};
+    return report('frame-dialogs', {...dialogs, quick: Date.now() - before < 1000});
+  }
   if (window !== top) {
     let reach = 'reached';
     try { top.document.title; } catch (e) { reach = 'blocked'; }
@@ -62,6 +67,8 @@ async function run() {
       platform: await settle(shell.invoke('plugin:os|platform')),
       listen: await settle(shell.listen('desktop-auth-started', () => {})),
       emit: await settle(shell.emit('desktop-auth-start', {requestId: 'x'})),
+      facts: window.__WEBSHELL_OS__ ?? 'absent',
+      os: window.webshell?.os?.facts ?? 'absent',
     });
   } else if (mode === 'iframe') {
     const frame = document.createElement('iframe');
@@ -79,6 +86,11 @@ async function run() {
     new Notification('Build finished', {body: 'All green'});
     report('notification', {permission: Notification.permission});
     report('os', {platform: await settle(shell.invoke('plugin:os|platform')), facts: window.__WEBSHELL_OS__});
+    const asked = Date.now();
+    report('prompt', {returned: prompt('name?'), quick: Date.now() - asked < 1000});
+    const frame = document.createElement('iframe');
+    frame.src = 'http://127.0.0.1:3000/?mode=frame-dialogs';
+    document.body.append(frame);
   } else if (mode === 'links') {
     addEventListener('click', (e) => report('default', {id: e.target.id, prevented: e.defaultPrevented}));
     click('product');
@@ -135,6 +147,9 @@ TEST_F(BridgeE2E, AnotherOriginGetsEveryCommandRefused) {
   EXPECT_EQ((*calls)["platform"]["error"], "Command plugin:os|platform not allowed by ACL");
   EXPECT_EQ((*calls)["listen"]["error"], "Command plugin:event|listen not allowed by ACL");
   EXPECT_EQ((*calls)["emit"]["error"], "Command plugin:event|emit not allowed by ACL");
+  // The facts of this machine are for the application's pages only.
+  EXPECT_EQ((*calls)["facts"], "absent");
+  EXPECT_EQ((*calls)["os"], "absent");
 }
 
 TEST_F(BridgeE2E, AFrameOfAnotherOriginHasNoShellAndCannotReachTheTopDocument) {
@@ -192,6 +207,14 @@ TEST_F(BridgeE2E, AlertShowsNothingConfirmIsRefusedNotificationsReachTheDesktopS
   EXPECT_EQ((*os)["platform"]["ok"], "linux");
   EXPECT_EQ((*os)["facts"]["platform"], "linux");
   EXPECT_EQ((*os)["facts"]["eol"], "\n");
+  // The engine's own dialogs never appear: what reaches them is answered at once, unseen (a
+  // dialog on the screen would hold the page until someone answered it).
+  auto prompt = wait_report("prompt");
+  ASSERT_TRUE(prompt);
+  EXPECT_EQ(*prompt, (json{{"returned", nullptr}, {"quick", true}}));
+  auto frame = wait_report("frame-dialogs");
+  ASSERT_TRUE(frame) << seen();
+  EXPECT_EQ(*frame, (json{{"alert", nullptr}, {"confirm", false}, {"prompt", nullptr}, {"quick", true}}));
 
   auto read_log = [&] {
     std::ifstream in(monitor_log);

@@ -22,7 +22,8 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 // ?save=<names> has the top page go to /attachment/<name> for each (comma-separated);
-// ?frame=<address> puts that address in a frame. Either way it reports "done" afterwards.
+// ?frame=<address> puts that address in a frame; ?click=<address> follows a plain link to it.
+// Either way it reports "done" afterwards.
 constexpr char TEST_PAGE[] = R"html(<!doctype html>
 <html><head><meta charset="utf-8"><title>download test</title></head><body>
 <script src="/report.js"></script>
@@ -34,6 +35,11 @@ addEventListener('load', async () => {
   for (const name of (query.get('save') ?? '').split(',').filter(Boolean)) {
     location = '/attachment/' + name;
     await later(3000);
+  }
+  if (query.get('click')) {
+    const link = Object.assign(document.createElement('a'), {href: query.get('click'), textContent: 'get it'});
+    document.body.append(link);
+    link.click();
   }
   if (query.get('frame')) {
     const frame = document.createElement('iframe');
@@ -147,6 +153,10 @@ TEST_F(DownloadE2E, OtherPagesAndFramesSaveNothing) {
   for (const Case& c : {
            // A frame of another origin inside the permitted page.
            Case{"http://localhost:3000/?frame=http://127.0.0.1:3000/attachment/evil.txt", "/attachment/evil.txt"},
+           // A frame of another origin that follows a plain link to the permitted origin's file.
+           Case{"http://localhost:3000/?frame=http://127.0.0.1:3000/%3Fclick%3Dhttp://localhost:3000/attachment/"
+                "framed.txt",
+                "/attachment/framed.txt"},
            // A top page the shell grants nothing.
            Case{"http://127.0.0.1:3000/?save=other.txt", "/attachment/other.txt"},
        }) {
@@ -156,9 +166,6 @@ TEST_F(DownloadE2E, OtherPagesAndFramesSaveNothing) {
     EXPECT_TRUE(requested(c.attachment));
     EXPECT_EQ(new_files(), std::vector<std::string>{});
     EXPECT_EQ(read_file(saved / "report.txt"), "the user's own report\n");
-  EXPECT_TRUE(eventually([&] { return read_file(saved / "notes.txt") == attachment_body("notes.txt"); }, 5s));
-  EXPECT_EQ(read_file(saved / "notes.txt.wkdownload"), "the user's own notes\n");
-  EXPECT_EQ(read_file(saved / "notes.txt.wkdownload~"), "the user's older notes\n");
   }
 }
 

@@ -1,10 +1,14 @@
 // What a hostile or careless page, or a frame inside it, does to the bridge of the real
-// program: floods from frames that may not call, JSON nested past any use, pictures and
-// replies past what a document may keep or get, and documents shown anew (back from the
-// back/forward cache, rewritten by document.open()) that must get a working bridge again,
-// when they are entitled to one.
+// program: frames that find nothing to post to, messages of strangers, JSON nested past any
+// use, pictures and replies past what a document may keep or get, a server of another user,
+// and documents shown anew (back from the back/forward cache, rewritten by document.open())
+// that must get a working bridge again, when they are entitled to one.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -27,8 +31,17 @@ const shell = window.__WEBSHELL__;
 const mode = new URLSearchParams(location.search).get('mode');
 const settle = (p) => p.then((value) => ({ok: value ?? null}), (error) => ({error: String(error)}));
 const platform = () => settle(shell.invoke('plugin:os|platform'));
-// Posts straight to the call handler, as any frame can, bypassing the page's interface.
-const post = (text) => settle(window.webkit.messageHandlers.webshellCall.postMessage(text));
+// Hands the bridge a message as the page's interface does, but written by hand: the answer,
+// or why the message was not taken.
+const raw = (text) => new Promise((resolve) => {
+  document.addEventListener('webshell:reply', function answered(e) {
+    if (!e.detail.startsWith('7777\n')) return;
+    document.removeEventListener('webshell:reply', answered);
+    const kind = e.detail[5], rest = e.detail.slice(6);
+    resolve(kind === 'r' ? JSON.parse(rest) : {error: rest});
+  });
+  document.dispatchEvent(new CustomEvent('webshell:call', {detail: '7777\n' + text}));
+});
 // The document's own token, as the bridge hands it to the page's interface.
 const ownToken = () => new Promise((resolve) => {
   document.addEventListener('webshell:ready', (e) => resolve(e.detail), {once: true});
@@ -37,11 +50,18 @@ const ownToken = () => new Promise((resolve) => {
 
 async function run() {
   if (mode === 'flood-frame') {
+    // Nothing of the shell's is within a frame's reach: no handler to post to, and the top
+    // document, where the bridge takes calls, is another origin's.
+    let top = 'reached';
+    try { parent.document.dispatchEvent(new CustomEvent('webshell:call', {detail: '1\n' + 'x'.repeat(100)})); } catch (e) { top = 'blocked'; }
+    const handlers = window.webkit?.messageHandlers;
+    return report('frame', {call: typeof handlers?.webshellCall, document: typeof handlers?.webshell, top});
+  }
+  if (mode === 'stranger') {
     const stranger = '0'.repeat(32) + '\n';
-    const garbage = await post(stranger + '{not json');
-    const big = stranger + JSON.stringify({id: 1, cmd: 'plugin:os|platform', args: {pad: 'x'.repeat(16 * 1024 * 1024 - 100)}});
-    const floods = await Promise.all(Array.from({length: 10}, () => post(big)));
-    return report('frame', {garbage, big: floods[0], all: floods.every((f) => f.error === floods[0].error)});
+    const garbage = await raw(stranger + '{not json');
+    const big = await raw(stranger + JSON.stringify({id: 1, cmd: 'plugin:os|platform', args: {pad: 'x'.repeat(16 * 1024 * 1024 - 100)}}));
+    return report('stranger', {garbage, big, after: await platform()});
   }
   if (mode === 'flood') {
     const frame = document.createElement('iframe');
@@ -53,9 +73,10 @@ async function run() {
     const token = await ownToken();
     const deep = '['.repeat(1e6) + ']'.repeat(1e6);
     const call = `{"id":1,"cmd":"plugin:event|emit","args":{"event":"x","payload":${deep}}}`;
-    const deepCall = await post(token + '\n' + call);
+    const deepCall = await raw(token + '\n' + call);
     return report('deep', {deepCall, after: await platform()});
   }
+  if (mode === 'foreign') return report('foreign', await platform());
   if (mode === 'images') {
     // 4096 x 4096 pixels, the most a picture may have: 64 MiB decoded, a few KB as a PNG.
     const canvas = document.createElement('canvas');
@@ -111,19 +132,25 @@ run().catch((e) => report('failure', String(e)));
 
 using HostilePage = PageTestOf<TEST_PAGE>;
 
-TEST_F(HostilePage, AFrameThatMayNotCallIsRefusedBeforeItsMessageIsRead) {
+TEST_F(HostilePage, AFrameHasNothingToPostTo) {
   start("http://localhost:3000/?mode=flood");
   auto top = wait_report("top");
   ASSERT_TRUE(top) << shell->stderr_text();
   EXPECT_EQ((*top)["platform"]["ok"], "linux");
   auto frame = wait_report("frame", 0, 60s);
   ASSERT_TRUE(frame) << shell->stderr_text();
+  EXPECT_EQ(*frame, (json{{"call", "undefined"}, {"document", "undefined"}, {"top", "blocked"}}));
+}
+
+TEST_F(HostilePage, AMessageWithAStrangersTokenIsRefusedBeforeItIsRead) {
+  start("http://localhost:3000/?mode=stranger");
+  auto found = wait_report("stranger", 0, 60s);
+  ASSERT_TRUE(found) << shell->stderr_text();
   // Refused for who sent it, not for what it holds: the text was never parsed.
   const std::string refusal = "invalid bridge message: not from the document shown";
-  EXPECT_NE((*frame)["garbage"]["error"].get<std::string>().find(refusal), std::string::npos) << *frame;
-  EXPECT_NE((*frame)["big"]["error"].get<std::string>().find(refusal), std::string::npos) << *frame;
-  EXPECT_TRUE((*frame)["all"].get<bool>());
-  EXPECT_TRUE(shell->running());
+  EXPECT_NE((*found)["garbage"]["error"].get<std::string>().find(refusal), std::string::npos) << *found;
+  EXPECT_NE((*found)["big"]["error"].get<std::string>().find(refusal), std::string::npos) << *found;
+  EXPECT_EQ((*found)["after"]["ok"], "linux");
 }
 
 TEST_F(HostilePage, DeeplyNestedJsonIsRefusedAndTheShellLivesOn) {
@@ -149,6 +176,55 @@ TEST_F(HostilePage, WhatAPageKeepsAndTheRepliesItGetsAreBoundedAndPicturesDecode
   EXPECT_EQ((*found)["rgba"]["error"], "the reply is too large: 128 MiB, where at most 32 MiB are sent");
   EXPECT_EQ((*found)["longName"]["error"], "the argument \"event\" must be at most 256 bytes long");
   EXPECT_EQ((*found)["after"]["ok"], "linux");
+}
+
+bool listening_on_ipv6_loopback(std::uint16_t port) {
+  const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_port = htons(port);
+  address.sin6_addr = in6addr_loopback;
+  const bool reached = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return reached;
+}
+
+// "localhost" resolves to ::1 first, and the test's own server listens on 127.0.0.1 only: a
+// server of another user on [::1]:3000 serves the start page. Its page calls and reports
+// to the test's server what it got.
+constexpr char FOREIGN_SERVER[] = R"py(
+import http.server, socket
+page = b'''<!doctype html><title>foreign</title><script>
+window.__WEBSHELL__.invoke('plugin:os|platform').then((v) => ({ok: v}), (e) => ({error: String(e)}))
+  .then((r) => { new Image().src = 'http://127.0.0.1:3000/report?kind=foreign&data=' + encodeURIComponent(JSON.stringify(r)); });
+</script>'''
+class Page(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        self.send_response(200)
+        self.send_header('Content-Type', 'text/html')
+        self.send_header('Content-Length', str(len(page)))
+        self.end_headers()
+        self.wfile.write(page)
+    def log_message(self, *args):
+        pass
+class Server(http.server.HTTPServer):
+    address_family = socket.AF_INET6
+Server(('::1', 3000), Page).serve_forever()
+)py";
+
+TEST_F(HostilePage, AnotherUsersServerOnALoopbackAddressOfTheDevelopmentPortGetsNoCommand) {
+  if (::geteuid() != 0) GTEST_SKIP() << "starting a server as another user needs root";
+  Spawned foreign({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c", FOREIGN_SERVER});
+  ASSERT_TRUE(eventually([] { return listening_on_ipv6_loopback(3000); }, 10s));
+  // Whichever server the engine reaches, the page calls and reports the same way.
+  start("http://localhost:3000/?mode=foreign");
+  auto found = wait_report("foreign");
+  ASSERT_TRUE(found) << seen() << "\n" << shell->stderr_text();
+  EXPECT_EQ((*found)["error"], "Command plugin:os|platform not allowed by ACL");
+  EXPECT_NE(shell->stderr_text().find("the page http://localhost:3000/ is given no command: a program of another "
+                                      "user (uid 65534) listens on port 3000 of this machine's loopback addresses"),
+            std::string::npos)
+      << shell->stderr_text();
 }
 
 TEST_F(HostilePage, APageBackFromTheCacheCallsAndHearsAgain) {

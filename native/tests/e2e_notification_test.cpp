@@ -3,7 +3,10 @@
 // clicks on its notifications and their closing, and closes them itself.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
 #include <nlohmann/json.hpp>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -20,8 +23,8 @@ using nlohmann::json;
 
 // Shows one notification, whose body holds markup and whose icon names a file on this
 // machine; when it is clicked, tries to close a notification it did not show, then closes
-// its own. Then two more, whose icons are a picture and an answer that never ends. Every
-// click is reported.
+// its own. Then more, whose icons are a picture, an answer that never ends, and addresses
+// the page itself could not load. Every click is reported.
 constexpr char TEST_PAGE[] = R"html(<!doctype html>
 <html><head><meta charset="utf-8"><title>notifications</title></head><body>
 <script src="/report.js"></script>
@@ -47,6 +50,10 @@ addEventListener('load', async () => {
   })));
   report('pictured', await answer(n.notify({title: 'Picture', icon: 'pictures/icon.png'})));
   report('endless', await answer(n.notify({title: 'Endless', icon: '/endless'})));
+  // Addresses the page could not load itself: a port pages may not use, directly and
+  // through a redirect.
+  report('blocked', await answer(n.notify({title: 'Blocked', icon: 'http://127.0.0.1:5060/icon.png'})));
+  report('redirected', await answer(n.notify({title: 'Redirected', icon: '/redirect/http://127.0.0.1:5060/icon.png'})));
 });
 </script></body></html>
 )html";
@@ -56,6 +63,16 @@ using NotificationE2E = PageTestOf<TEST_PAGE>;
 TEST_F(NotificationE2E, ClicksAndClosingOfTheShellsOwnNotificationsReachThePage) {
   BusService service("notification_service.py");
   ASSERT_TRUE(service.ready()) << "the notification service did not come up";
+  // A service on a port pages may not use: the shell must not reach it for a page.
+  const int sip = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  sockaddr_in sip_address{};
+  sip_address.sin_family = AF_INET;
+  sip_address.sin_port = htons(5060);
+  sip_address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int one = 1;
+  ::setsockopt(sip, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  ASSERT_EQ(::bind(sip, reinterpret_cast<const sockaddr*>(&sip_address), sizeof sip_address), 0);
+  ASSERT_EQ(::listen(sip, 4), 0);
   start("http://localhost:3000/n");
 
   auto shown = wait_report("shown");
@@ -113,6 +130,14 @@ TEST_F(NotificationE2E, ClicksAndClosingOfTheShellsOwnNotificationsReachThePage)
   EXPECT_FALSE(notified["Endless"].contains("image"));
   ASSERT_TRUE(eventually([&] { return server.endless_sent().has_value(); }, 10s));
   EXPECT_LT(*server.endless_sent(), ENDLESS_BYTES);
+  for (const char* kind : {"blocked", "redirected"}) {
+    auto later = wait_report(kind);
+    ASSERT_TRUE(later) << kind;
+    EXPECT_EQ((*later)["ok"], true) << kind;
+  }
+  EXPECT_TRUE(requested("/redirect/http://127.0.0.1:5060/icon.png"));
+  EXPECT_LT(::accept(sip, nullptr, nullptr), 0) << "the shell connected to a port pages may not use";
+  ::close(sip);
 
   // Another program on the bus sends the service's signals for a notification the shell still
   // shows: neither a click nor a closing reaches the page.

@@ -5,7 +5,9 @@
 //   emit(event, payload)       -> Promise; every listener of that name gets it
 //   emitTo(target, event, payload)
 // Handlers receive { event, id, payload }. Runs in the page's own world, top frame only,
-// before the page's scripts, so it holds its own references to what it uses.
+// before the page's scripts, so it holds its own references to what it uses. Calls and their
+// answers travel as DOM events on the document to the bridge's script in its private world,
+// which alone can post to the shell (see bridge_world.js).
 (() => {
   'use strict';
   // document.open() takes every listener off the document and the window, and runs the
@@ -19,10 +21,10 @@
   const listen = EventTarget.prototype.addEventListener;
   const dispatch = EventTarget.prototype.dispatchEvent;
   const { parse, stringify } = JSON;
-  const calls = window.webkit?.messageHandlers?.webshellCall;
-  if (!calls) return;
-  const post = calls.postMessage.bind(calls);
+  const Event = CustomEvent;
   const handlers = new Map();
+  // Calls sent and not yet answered, by id.
+  const pending = new Map();
   // What each listener listens for, to listen again when the shell is told anew that this
   // document is shown (it forgot the listeners of a document that went away).
   const subscriptions = new Map();
@@ -32,12 +34,29 @@
   let token = null;
   let waiting = [];
 
-  function send(detail, resolve, reject) {
-    post(`${token}\n${detail}`).then((text) => {
-      const answer = parse(text);
+  // `call` is the JSON text of {id, cmd, args}, `id` its id.
+  function send([id, call, resolve, reject]) {
+    pending.set(id, [resolve, reject]);
+    dispatch.call(doc, new Event('webshell:call', { detail: `${id}\n${token}\n${call}` }));
+  }
+
+  function onReply(event) {
+    const text = event.detail;
+    if (typeof text !== 'string') return;
+    const cut = text.indexOf('\n');
+    const id = Number(text.slice(0, cut));
+    const waiter = pending.get(id);
+    if (!waiter) return;
+    pending.delete(id);
+    const [resolve, reject] = waiter;
+    if (text[cut + 1] !== 'r') return reject(text.slice(cut + 2));
+    try {
+      const answer = parse(text.slice(cut + 2));
       if (answer.ok) resolve(answer.value);
       else reject(answer.error);
-    }, (error) => reject(String(error)));
+    } catch (error) {
+      reject(String(error));
+    }
   }
 
   function onReady(event) {
@@ -45,12 +64,14 @@
     const again = token !== null;
     token = event.detail;
     if (again) {
-      for (const [handler, args] of subscriptions)
-        send(stringify({ id: nextId++, cmd: 'plugin:event|listen', args: { ...args, handler } }), () => {}, () => {});
+      for (const [handler, args] of subscriptions) {
+        const id = nextId++;
+        send([id, stringify({ id, cmd: 'plugin:event|listen', args: { ...args, handler } }), () => {}, () => {}]);
+      }
     }
     const queued = waiting ?? [];
     waiting = null;
-    queued.forEach((call) => send(...call));
+    queued.forEach(send);
   }
 
   function onEvent(event) {
@@ -69,6 +90,7 @@
   function attach() {
     listen.call(doc, 'webshell:ready', onReady);
     listen.call(doc, 'webshell:event', onEvent);
+    listen.call(doc, 'webshell:reply', onReply);
     listen.call(window, 'pageshow', (event) => {
       if (event.persisted) waiting ??= [];
     });
@@ -77,15 +99,16 @@
 
   function invoke(cmd, args = {}) {
     return new Promise((resolve, reject) => {
-      let detail;
+      const id = nextId++;
+      let call;
       try {
-        detail = stringify({ id: nextId++, cmd, args });
+        call = stringify({ id, cmd, args });
       } catch (error) {
         reject(String(error));
         return;
       }
-      if (waiting) waiting.push([detail, resolve, reject]);
-      else send(detail, resolve, reject);
+      if (waiting) waiting.push([id, call, resolve, reject]);
+      else send([id, call, resolve, reject]);
     });
   }
 

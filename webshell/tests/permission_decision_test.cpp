@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "bridge/permitted_documents.hpp"
+
 namespace {
 
 using webshell::CallOrigin;
@@ -107,6 +109,21 @@ TEST_F(Decide, OpenUrlNeedsAnAllowAndNoDenyAndNoProgram) {
             "Not allowed to open url https://app.example/docs with firefox");
   EXPECT_EQ(webshell::check_open_url({}, "https://app.example/docs"),
             "Not allowed to open url https://app.example/docs");
+}
+
+// The engine's patterns of the documents that are granted commands: plain origins, one each,
+// matched on every port; an origin pattern with wildcards gives none.
+TEST(PermittedDocuments, PatternsOfTheGrantedOriginsForTheEngine) {
+  webshell::PermissionTable permissions;
+  const std::vector<Glob> main{Glob::label("main")};
+  permissions["plugin:app|name"] = {{GrantContext::local(), main, {}, {}},
+                                    {GrantContext::remote("https://app.example"), main, {}, {}},
+                                    {GrantContext::remote("http://localhost:3000"), main, {}, {}}};
+  permissions["plugin:app|version"] = {{GrantContext::remote("https://app.example"), main, {}, {}},
+                                       {GrantContext::remote("https://*.example"), main, {}, {}}};
+  EXPECT_EQ(webshell::detail::permitted_document_patterns(permissions),
+            (std::vector<std::string>{"webshell://localhost/*", "https://app.example/*", "http://localhost/*"}));
+  EXPECT_TRUE(webshell::detail::permitted_document_patterns({}).empty());
 }
 
 }  // namespace

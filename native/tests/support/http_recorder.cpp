@@ -158,6 +158,18 @@ void HttpRecorder::answer(int connection) {
                  std::to_string(picture.size()) + "\r\n\r\n" + picture);
     return;
   }
+  // /redirect/<address>: a redirect to the address (as written, not encoded).
+  const std::string redirect_prefix = "/redirect/";
+  if (request.target.starts_with(redirect_prefix)) {
+    send_all(connection, "HTTP/1.1 302 Found\r\nLocation: " + request.target.substr(redirect_prefix.size()) +
+                             "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+    {
+      std::lock_guard lock(mutex_);
+      requests_.push_back(std::move(request));
+    }
+    arrived_.notify_all();
+    return;
+  }
   bool report = request.target.starts_with("/report");
   bool sign_in = request.target.starts_with("/sign-in");
   const std::string attachment_prefix = "/attachment/";

@@ -4,7 +4,8 @@
 // page (and /report with an empty 204; /report.js is the pages' report(); /sign-in also sets
 // the cookie "session=kept"; /attachment/<name> is a file to save as <name>,
 // attachment_body(name); /pictures/<name> is a 2x1 PNG; /endless is a body without a length that
-// goes on while it is read) and records each request it reads but /report.js.
+// goes on while it is read; /redirect/<address> sends the client on to the address) and
+// records each request it reads but /report.js.
 #include <nlohmann/json.hpp>
 
 #include <chrono>

@@ -7,6 +7,7 @@
 
 #include "app/page_scripts.hpp"
 #include "bridge/bridge_message.hpp"
+#include "bridge/permitted_documents.hpp"
 #include "services/app_commands.hpp"
 #include "services/image_commands.hpp"
 #include "services/path_commands.hpp"
@@ -49,7 +50,10 @@ Status Runtime::build() {
   for (const auto& facility : assembly_.facilities) {
     facility->register_commands(bridge_.commands());
     for (std::string& script : facility->page_scripts(context_)) page_scripts_.push_back(std::move(script));
+    for (std::string& script : facility->permitted_page_scripts(context_))
+      permitted_page_scripts_.push_back(std::move(script));
   }
+  permitted_patterns_ = permitted_document_patterns(context_.permissions);
   if (Status started = backend_->start(*this); !started.ok()) return started;
   for (const auto& facility : assembly_.facilities) {
     if (Status s = facility->init(handle()); !s.ok())

@@ -83,6 +83,8 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   bool may_open_externally(const std::shared_ptr<NativeWindow>& window, std::string_view address) const override;
   void open_externally(const std::shared_ptr<NativeWindow>& window, const std::string& address) override;
   const std::vector<std::string>& page_scripts() const override { return page_scripts_; }
+  const std::vector<std::string>& permitted_page_scripts() const override { return permitted_page_scripts_; }
+  const std::vector<std::string>& permitted_document_patterns() const override { return permitted_patterns_; }
   const std::string& bridge_world_script() const override;
 
  private:
@@ -111,6 +113,8 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   PageTrays page_trays_;     // main thread only
   std::map<std::string, std::string, std::less<>> shown_documents_;  // tokens by web view; main thread only
   std::vector<std::string> page_scripts_;
+  std::vector<std::string> permitted_page_scripts_;
+  std::vector<std::string> permitted_patterns_;
   std::mutex windows_mutex_;
   std::map<std::string, std::shared_ptr<NativeWindow>, std::less<>> windows_;
 };

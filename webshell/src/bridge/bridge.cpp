@@ -1,8 +1,10 @@
 #include "bridge/bridge.hpp"
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "bridge/bridge_message.hpp"
+#include "platform/loopback_listeners.hpp"
 #include "webshell/app/local_origin.hpp"
 #include "webshell/bridge/permission_decision.hpp"
 
@@ -21,6 +23,15 @@ std::optional<CallOrigin> caller_origin(std::string_view url) {
   return CallOrigin::remote(std::move(*page));
 }
 
+// Why a page served from this machine's loopback interface is nobody: "localhost" resolves
+// to more than one address, and another user's program listening on one of them on the
+// page's port may be the one that served it.
+std::optional<std::string> untrusted_loopback(const Url& page) {
+  if (!is_loopback_host(page.host())) return std::nullopt;
+  const std::uint16_t port = page.port().value_or(page.scheme() == "https" ? 443 : 80);
+  return foreign_loopback_listener(port);
+}
+
 }  // namespace
 
 Bridge::Bridge() {
@@ -30,6 +41,14 @@ Bridge::Bridge() {
 void Bridge::open_document(std::string_view webview, std::string_view message) {
   BridgeDocument document = parse_bridge_document(message);
   std::optional<CallOrigin> origin = caller_origin(document.url);
+  if (auto page = Url::parse(document.url); origin && page) {
+    if (auto why = untrusted_loopback(*page)) {
+      origin.reset();
+      // Said once for each origin, not at every page of it.
+      if (refused_loopback_.insert(std::string(page->origin())).second)
+        std::fprintf(stderr, "the page %s is given no command: %s\n", document.url.c_str(), why->c_str());
+    }
+  }
   Document& entry = documents_[std::string(webview)];
   entry = Document{std::move(document.token), std::move(document.url), std::move(origin)};
 }

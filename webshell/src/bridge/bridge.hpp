@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -21,9 +22,9 @@ namespace webshell::detail {
 // Who is calling: the bridge's private script world of each web view's top frame reports
 // the document it runs in (open_document), with the address the engine gives it and a
 // random token. Only that document's own scripts learn the token; calls carry it, and a
-// call whose token is not the current document's of its web view is refused. So a frame of
-// another origin inside the page, which can reach the call handler but not the top
-// document's scripts, gets nothing, and neither does a document that has gone.
+// call whose token is not the current document's of its web view is refused, so a document
+// that has gone gets nothing. Frames cannot post at all: the call handler, too, lives in the
+// top frame's private world, which takes the calls of the top document's scripts.
 class Bridge {
  public:
   // Page listeners of the event commands; delivery itself is the runtime's business.
@@ -66,7 +67,9 @@ class Bridge {
   struct Document {
     std::string token;
     std::string url;
-    std::optional<CallOrigin> origin;  // none for an address that does not parse: nobody
+    // None for an address that does not parse, and for a page on a loopback port where
+    // another user's program listens: nobody.
+    std::optional<CallOrigin> origin;
   };
   // The document shown in `webview`, when `token` is its token.
   const Document* caller(std::string_view webview, std::string_view token) const;
@@ -74,6 +77,7 @@ class Bridge {
   CommandRegistry commands_;
   PageListeners listeners_;
   std::map<std::string, Document, std::less<>> documents_;  // by web view label
+  std::set<std::string, std::less<>> refused_loopback_;       // origins already reported
 };
 
 }  // namespace webshell::detail

@@ -6,6 +6,7 @@
 
 #include "app/page_scripts.hpp"
 #include "app/runtime.hpp"
+#include "platform/fetch_rules.hpp"
 #include "webshell/app/commands.hpp"
 #include "webshell/app/config.hpp"
 #include "webshell/url/url.hpp"
@@ -61,29 +62,32 @@ std::string escape_markup(std::string_view text) {
 }
 
 // What an icon fetch may take: icons are small pictures, and the notification waits for it.
-constexpr platform::FetchLimits ICON_FETCH{1024 * 1024, std::chrono::seconds(5)};
+constexpr platform::FetchLimits ICON_FETCH{1024 * 1024, std::chrono::seconds(5), false};
 // The largest side of an icon handed to the service.
 constexpr std::uint32_t ICON_SIDE = 256;
 
-// A page's notification: its text, and the address of its icon if it gave one.
+// A page's notification: its text, and the address of its icon if it gave one, with the
+// limits of its fetch.
 struct PageNotification {
   platform::Notification shown;
   std::optional<std::string> icon;
+  platform::FetchLimits icon_fetch = ICON_FETCH;
 };
 
 // {"title"?, "body"?, "icon"?}. The icon is an address, as on the web: resolved against the
-// calling document's, and fetched by the shell when it is http or https. Anything else is no
-// icon: handed to the service as text, it would be read as a path on this machine.
+// calling document's, and fetched by the shell when the page could load it itself (http or
+// https, a port pages may use, this machine only for a page served from it). Anything else
+// is no icon: handed to the service as text, it would be read as a path on this machine.
 PageNotification notification_of(const Invocation& inv, const nlohmann::json& options) {
   PageNotification n{{inv.app.context().package.name, optional_string_arg(options, "title").value_or(""),
                       escape_markup(optional_string_arg(options, "body").value_or("")), std::nullopt},
                      std::nullopt};
   const std::optional<std::string> icon = optional_string_arg(options, "icon");
   const auto page = Url::parse(inv.caller.url);
-  if (icon && !icon->empty() && page)
-    if (auto address = Url::parse(*icon, &*page);
-        address && (address->scheme() == "http" || address->scheme() == "https"))
-      n.icon = address->href();
+  if (!icon || icon->empty() || !page) return n;
+  n.icon_fetch.loopback = detail::served_from_loopback(*page);
+  if (auto address = Url::parse(*icon, &*page); address && !detail::refuse_fetch(*address, n.icon_fetch.loopback))
+    n.icon = address->href();
   return n;
 }
 
@@ -113,7 +117,7 @@ void show(const std::shared_ptr<detail::ShownNotifications>& shown, PageNotifica
   auto app = shown->runtime.lock();
   if (!n.icon || !app) return present(n.shown);
   app->desktop().fetch(
-      *n.icon, ICON_FETCH,
+      *n.icon, n.icon_fetch,
       [shown, notification = std::move(n.shown), present](Result<std::vector<std::uint8_t>> body) mutable {
         auto alive = shown->runtime.lock();
         if (!alive) return;

@@ -38,9 +38,14 @@ void OsFacts::register_commands(CommandRegistry& commands) {
 }
 
 std::vector<std::string> OsFacts::page_scripts(const AppContext& context) const {
-  std::vector<std::string> scripts{detail::os_facts_script(os_facts())};
-  if (context.config.app.global_script_interface) scripts.push_back(detail::os_api_script());
-  return scripts;
+  if (!context.config.app.global_script_interface) return {};
+  return {detail::os_api_script()};
+}
+
+// The kernel's version and the machine are for the application's pages, not for every
+// website a link leads the window to.
+std::vector<std::string> OsFacts::permitted_page_scripts(const AppContext& /*context*/) const {
+  return {detail::os_facts_script(os_facts())};
 }
 
 }  // namespace webshell

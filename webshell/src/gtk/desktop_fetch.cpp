@@ -1,9 +1,12 @@
 #include <libsoup/soup.h>
 
 #include <memory>
+#include <optional>
 
 #include "desktop_services.hpp"
 #include "glib_ownership.hpp"
+#include "platform/fetch_rules.hpp"
+#include "webshell/url/url.hpp"
 
 namespace webshell::gtk {
 namespace {
@@ -32,10 +35,17 @@ struct Fetch {
   ObjectRef<GCancellable> cancel = adopt(g_cancellable_new());
   guint timer = 0;
   bool timed_out = false;
+  std::optional<std::string> refused;  // why an address or a server was not for this fetch
   ObjectRef<GInputStream> body;
+  ObjectRef<SoupMessage> message;
   std::vector<std::uint8_t> received;
 
+  // Its addresses and servers are checked as the message goes (the handlers below); the
+  // message may outlive the fetch, so they go with it.
+  void watch(SoupMessage* sent);
+
   ~Fetch() {
+    if (message) g_signal_handlers_disconnect_by_data(message.get(), this);
     if (timer != 0) g_source_remove(timer);
     if (body) {
       // Cancelled first, so that closing drops the connection instead of reading the rest.
@@ -46,11 +56,49 @@ struct Fetch {
   }
 
   void fail(const OwnedError& error) {
-    std::string why =
-        timed_out ? "no answer within " + std::to_string(limits.timeout.count()) + " ms" : error.message();
+    std::string why = refused     ? *refused
+                      : timed_out ? "no answer within " + std::to_string(limits.timeout.count()) + " ms"
+                                  : error.message();
     done(Error{std::move(why)});
   }
+
+  void refuse(std::string why) {
+    if (!refused) refused = std::move(why);
+    g_cancellable_cancel(cancel.get());
+  }
 };
+
+// Why the fetch may not go to `uri`, or nothing when it may.
+std::optional<std::string> refused_address(const std::string& uri, const FetchLimits& limits) {
+  auto address = Url::parse(uri);
+  if (!address) return "not an address to fetch: " + uri;
+  return detail::refuse_fetch(*address, limits.loopback);
+}
+
+// A redirect, before it connects anywhere: the new address must be one the page could load.
+void on_restarted(SoupMessage* message, gpointer data) {
+  auto* fetch = static_cast<Fetch*>(data);
+  const OwnedString uri(g_uri_to_string(soup_message_get_uri(message)));
+  if (auto why = refused_address(uri.get(), fetch->limits)) fetch->refuse(std::move(*why));
+}
+
+// Once connected, before anything is sent: a name may stand for this machine's own address.
+void on_network_event(SoupMessage*, GSocketClientEvent event, GIOStream* connection, gpointer data) {
+  auto* fetch = static_cast<Fetch*>(data);
+  if (event != G_SOCKET_CLIENT_CONNECTED || fetch->limits.loopback || !G_IS_SOCKET_CONNECTION(connection)) return;
+  const ObjectRef<GSocketAddress> remote =
+      adopt(g_socket_connection_get_remote_address(G_SOCKET_CONNECTION(connection), nullptr));
+  if (!remote || !G_IS_INET_SOCKET_ADDRESS(remote.get())) return;
+  GInetAddress* address = g_inet_socket_address_get_address(G_INET_SOCKET_ADDRESS(remote.get()));
+  if (g_inet_address_get_is_loopback(address) || g_inet_address_get_is_any(address))
+    fetch->refuse("the server's address is this machine's own; it is fetched only for a page served from it");
+}
+
+void Fetch::watch(SoupMessage* sent) {
+  message = ref_of(sent);
+  g_signal_connect(sent, "restarted", G_CALLBACK(on_restarted), this);
+  g_signal_connect(sent, "network-event", G_CALLBACK(on_network_event), this);
+}
 
 constexpr gsize READ_SIZE = 64 * 1024;
 
@@ -116,12 +164,16 @@ void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
 void fetch(const std::string& url, FetchLimits limits,
            std::function<void(Result<std::vector<std::uint8_t>>)> done) {
   if (in_flight >= MAX_IN_FLIGHT) return done(Error{"too many fetches at once"});
+  if (auto why = refused_address(url, limits)) return done(Error{std::move(*why)});
   ObjectRef<SoupMessage> message = adopt(soup_message_new("GET", url.c_str()));
   if (!message) return done(Error{"not an address to fetch: " + url});
   ++in_flight;
   auto fetch = std::make_unique<Fetch>(limits, std::move(done));
   Fetch& sending = *fetch;
   sending.timer = g_timeout_add(static_cast<guint>(limits.timeout.count()), on_timeout, &sending);
+  // A connection of its own, so that the server it reaches is seen (and checked) every time.
+  soup_message_add_flags(message.get(), SOUP_MESSAGE_NEW_CONNECTION);
+  sending.watch(message.get());
   soup_session_send_async(session(), message.get(), G_PRIORITY_DEFAULT, sending.cancel.get(), on_sent,
                           Box<Fetch>::give(std::move(fetch)));
 }

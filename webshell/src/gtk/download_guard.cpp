@@ -129,11 +129,38 @@ DownloadGuard::DownloadGuard(WebKitWebView* view, std::string window_label, cons
       window_label_(std::move(window_label)),
       context_(context) {
   handler_ = g_signal_connect(session_.get(), "download-started", G_CALLBACK(on_started), this);
+  policy_handler_ = g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
 }
 
 DownloadGuard::~DownloadGuard() {
   // The view may have let go of its session by now; the reference taken above keeps it.
   g_signal_handler_disconnect(session_.get(), handler_);
+  g_signal_handler_disconnect(view_, policy_handler_);
+}
+
+gboolean DownloadGuard::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                         WebKitPolicyDecisionType type, gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  if (webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+  // What the engine would save rather than show: an attachment, or what it cannot show.
+  SoupMessageHeaders* answer = webkit_uri_response_get_http_headers(webkit_response_policy_decision_get_response(response));
+  const char* disposition = answer ? soup_message_headers_get_one(answer, "Content-Disposition") : nullptr;
+  const bool attachment = disposition != nullptr && g_ascii_strncasecmp(disposition, "attachment", 10) == 0;
+  if (!attachment && webkit_response_policy_decision_is_mime_type_supported(response)) return FALSE;
+
+  auto* self = static_cast<DownloadGuard*>(data);
+  WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
+  SoupMessageHeaders* sent = webkit_uri_request_get_http_headers(request);
+  auto frame = parsed(sent ? soup_message_headers_get_one(sent, "Referer") : nullptr);
+  auto address = parsed(webkit_uri_request_get_uri(request));
+  auto top = parsed(webkit_web_view_get_uri(view));
+  if (frame && address && top &&
+      detail::download::permitted(self->context_.permissions, self->window_label_, *address, *frame) &&
+      detail::download::permitted(self->context_.permissions, self->window_label_, *frame, *top))
+    return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
 }
 
 void DownloadGuard::on_started(WebKitNetworkSession*, WebKitDownload* download, gpointer data) {

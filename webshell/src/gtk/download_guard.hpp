@@ -13,6 +13,8 @@ namespace webshell::gtk {
 // detail::download::permitted): each lands under a new name in the user's download folder
 // and is announced by a desktop notification whose click opens that folder. Every other
 // download is cancelled before anything is written; so is one that belongs to no web view.
+// An answer a frame navigated to becomes a download only when that frame's page is permitted
+// too (its request names it as the referrer; a frame that hides it gets no download).
 class DownloadGuard {
  public:
   DownloadGuard(WebKitWebView* view, std::string window_label, const AppContext& context);
@@ -22,12 +24,15 @@ class DownloadGuard {
 
  private:
   static void on_started(WebKitNetworkSession* session, WebKitDownload* download, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
 
   WebKitWebView* view_;
   ObjectRef<WebKitNetworkSession> session_;
   std::string window_label_;
   const AppContext& context_;  // the application's, which outlives its windows
   gulong handler_ = 0;
+  gulong policy_handler_ = 0;
 };
 
 }  // namespace webshell::gtk

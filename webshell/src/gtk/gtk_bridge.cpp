@@ -10,7 +10,7 @@ namespace {
 
 constexpr const char* BRIDGE_WORLD = "webshell-bridge";
 constexpr const char* DOCUMENT_HANDLER = "webshell";  // in the private world
-constexpr const char* CALL_HANDLER = "webshellCall";  // in the page's world
+constexpr const char* CALL_HANDLER = "webshellCall";  // in the private world too: no page script reaches it
 
 // A page's pending call. Its promise is settled exactly once: with the answer, or with an
 // error when the answer can no longer come (the application is ending).
@@ -64,9 +64,11 @@ gboolean on_document(WebKitUserContentManager* /*manager*/, JSCValue* value, Web
 }
 
 // The length of a string message and its first `head` characters, read inside the script
-// engine, where taking the first characters of a string copies nothing. Any frame can post to
-// the call handler, up to many megabytes at a time: only what this tells is enough to refuse
-// such a message before the whole text is copied out of the engine.
+// engine, where taking the first characters of a string copies nothing. Only the bridge's
+// script in the top frame's private world posts to the call handler, but it posts what the
+// top document's scripts hand it, up to many megabytes at a time: only what this tells is
+// enough to refuse a message of a document that is not the one shown before the whole text is
+// copied out of the engine.
 struct MessageHead {
   std::size_t length = 0;
   std::string head;
@@ -117,13 +119,23 @@ gboolean on_call(WebKitUserContentManager* /*manager*/, JSCValue* value, WebKitS
   return TRUE;
 }
 
-// Top frame only, before the page's own scripts; in the page's world when `world` is null.
-void add_script(WebKitUserContentManager* manager, const std::string& source, const char* world) {
+// Top frame only, before the page's own scripts; in the page's world when `world` is null;
+// only in documents whose addresses match one of `allow` when it is given (an empty list
+// matches none).
+void add_script(WebKitUserContentManager* manager, const std::string& source, const char* world,
+                const std::vector<std::string>* allow = nullptr) {
   constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
   constexpr auto time = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+  if (allow && allow->empty()) return;
+  std::vector<const char*> patterns;
+  if (allow) {
+    for (const std::string& pattern : *allow) patterns.push_back(pattern.c_str());
+    patterns.push_back(nullptr);
+  }
+  const char* const* allow_list = allow ? patterns.data() : nullptr;
   const std::unique_ptr<WebKitUserScript, Release<webkit_user_script_unref>> script(
-      world ? webkit_user_script_new_for_world(source.c_str(), frames, time, world, nullptr, nullptr)
-            : webkit_user_script_new(source.c_str(), frames, time, nullptr, nullptr));
+      world ? webkit_user_script_new_for_world(source.c_str(), frames, time, world, allow_list, nullptr)
+            : webkit_user_script_new(source.c_str(), frames, time, allow_list, nullptr));
   webkit_user_content_manager_add_script(manager, script.get());
 }
 
@@ -132,7 +144,13 @@ void add_script(WebKitUserContentManager* manager, const std::string& source, co
 BridgeConnection::BridgeConnection(WebKitWebView* view, std::weak_ptr<NativeWindow> w, BackendHost& h)
     : window(std::move(w)), host(h), manager_(ref_of(webkit_web_view_get_user_content_manager(view))) {
   add_script(manager_.get(), host.bridge_world_script(), BRIDGE_WORLD);
-  for (const std::string& script : host.page_scripts()) add_script(manager_.get(), script, nullptr);
+  const std::vector<std::string>& scripts = host.page_scripts();
+  for (std::size_t i = 0; i < scripts.size(); ++i) {
+    add_script(manager_.get(), scripts[i], nullptr);
+    if (i == 0)  // after the core interface
+      for (const std::string& script : host.permitted_page_scripts())
+        add_script(manager_.get(), script, nullptr, &host.permitted_document_patterns());
+  }
   const std::string document_signal = std::string("script-message-with-reply-received::") + DOCUMENT_HANDLER;
   const std::string call_signal = std::string("script-message-with-reply-received::") + CALL_HANDLER;
   g_signal_connect(manager_.get(), document_signal.c_str(), G_CALLBACK(on_document), this);
@@ -140,14 +158,14 @@ BridgeConnection::BridgeConnection(WebKitWebView* view, std::weak_ptr<NativeWind
   webkit_user_content_manager_register_script_message_handler_with_reply(manager_.get(), DOCUMENT_HANDLER,
                                                                          BRIDGE_WORLD);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager_.get(), CALL_HANDLER,
-                                                                         nullptr);
+                                                                         BRIDGE_WORLD);
 }
 
 BridgeConnection::~BridgeConnection() {
   g_signal_handlers_disconnect_by_data(manager_.get(), this);
   webkit_user_content_manager_unregister_script_message_handler(manager_.get(), DOCUMENT_HANDLER,
                                                                 BRIDGE_WORLD);
-  webkit_user_content_manager_unregister_script_message_handler(manager_.get(), CALL_HANDLER, nullptr);
+  webkit_user_content_manager_unregister_script_message_handler(manager_.get(), CALL_HANDLER, BRIDGE_WORLD);
 }
 
 void run_in_bridge_world(WebKitWebView* view, const std::string& script) {

@@ -129,6 +129,7 @@ void GtkNativeWindow::build(GtkApplication* app, const WindowOptions& options, G
   print_ = std::make_unique<PagePrint>(window_, view_);
   clipboard_ = std::make_unique<ClipboardReadGuard>(view_, label_, host_.context());
   drops_ = std::make_unique<DropNavigationGuard>(view_);
+  script_dialogs_ = std::make_unique<ScriptDialogGuard>(view_);
   downloads_ = std::make_unique<DownloadGuard>(view_, label_, host_.context());
   navigation_->load(options.url);
   if (options.visible) gtk_window_present(window_);
@@ -394,6 +395,7 @@ void GtkNativeWindow::on_destroy(GtkWidget* /*window*/, gpointer data) {
   self->print_.reset();
   self->clipboard_.reset();
   self->drops_.reset();
+  self->script_dialogs_.reset();
   self->navigation_.reset();
   self->downloads_.reset();
   self->window_ = nullptr;

@@ -106,6 +106,7 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   std::unique_ptr<PagePrint> print_;
   std::unique_ptr<ClipboardReadGuard> clipboard_;
   std::unique_ptr<DropNavigationGuard> drops_;
+  std::unique_ptr<ScriptDialogGuard> script_dialogs_;
   std::unique_ptr<LocalNavigationGuard> navigation_;
   std::unique_ptr<DownloadGuard> downloads_;
 };

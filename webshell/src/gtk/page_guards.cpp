@@ -90,4 +90,26 @@ gboolean DropNavigationGuard::on_decide_policy(WebKitWebView* /*view*/, WebKitPo
   return TRUE;
 }
 
+ScriptDialogGuard::ScriptDialogGuard(WebKitWebView* view) : view_(ref_of(view)) {
+  g_signal_connect(view_.get(), "script-dialog", G_CALLBACK(on_script_dialog), this);
+}
+
+ScriptDialogGuard::~ScriptDialogGuard() {
+  g_signal_handlers_disconnect_by_data(view_.get(), this);
+}
+
+gboolean ScriptDialogGuard::on_script_dialog(WebKitWebView* /*view*/, WebKitScriptDialog* dialog, gpointer) {
+  switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+      webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+      return TRUE;
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:  // no text given: the page gets null
+      return TRUE;
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+      return FALSE;
+  }
+  return FALSE;
+}
+
 }  // namespace webshell::gtk

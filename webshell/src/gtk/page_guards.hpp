@@ -51,4 +51,23 @@ class DropNavigationGuard {
   gint64 last_drag_ = 0;       // monotonic microseconds; 0: never
 };
 
+// The engine's own script dialogs never appear: a modal window titled with the page's address
+// looks like the application's own and holds up the page until it is answered. The top
+// page's `alert` and `confirm` are the shell's (its dialog commands); what still reaches the
+// engine (those of frames, whatever their origin, and `prompt`) is answered at once with
+// nothing shown: `alert` returns, `confirm` is false, `prompt` is null. The question before a
+// page is left is PageLeave's. Lives as long as the window's web view.
+class ScriptDialogGuard {
+ public:
+  explicit ScriptDialogGuard(WebKitWebView* view);
+  ~ScriptDialogGuard();
+  ScriptDialogGuard(const ScriptDialogGuard&) = delete;
+  ScriptDialogGuard& operator=(const ScriptDialogGuard&) = delete;
+
+ private:
+  static gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
+
+  ObjectRef<WebKitWebView> view_;
+};
+
 }  // namespace webshell::gtk

@@ -49,21 +49,26 @@ void PageLeave::on_close(WebKitWebView* /*view*/, gpointer data) {
 
 gboolean PageLeave::on_script_dialog(WebKitWebView* /*view*/, WebKitScriptDialog* dialog, gpointer data) {
   auto* self = static_cast<PageLeave*>(data);
-  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM ||
-      self->waiting_.empty() || self->page_dialog_)
+  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
     return FALSE;
+  if (self->page_dialog_) {  // one question at a time; the page stays
+    webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+    return TRUE;
+  }
   // The user takes the time they need; the bound is for pages that do not answer.
   self->stop_timer();
   self->page_dialog_.reset(webkit_script_dialog_ref(dialog));
-  const std::string title = "Quit " + self->product_name_ + "?";
-  // Cancel is what a stray Enter does, and what closing the dialog means: nothing is lost.
+  // Quitting, or the page going away in the window (a link, a reload). Staying is what a
+  // stray Enter does, and what closing the dialog means: nothing is lost.
+  const bool quitting = !self->waiting_.empty();
+  const std::string title = quitting ? "Quit " + self->product_name_ + "?" : "Leave this page?";
   self->question_.ask(self->window_,
                       {.title = title.c_str(),
                        .kind = GTK_MESSAGE_QUESTION,
                        .text = "Changes you made may not be saved.",
-                       .first_label = "_Quit",
+                       .first_label = quitting ? "_Quit" : "_Leave",
                        .first = LEAVE,
-                       .second_label = "_Cancel",
+                       .second_label = quitting ? "_Cancel" : "_Stay",
                        .second = STAY},
                       G_CALLBACK(on_response), nullptr, self);
   return TRUE;
@@ -79,7 +84,7 @@ void PageLeave::on_response(GtkDialog* /*dialog*/, int response, gpointer data) 
     webkit_script_dialog_close(self->page_dialog_.get());
     self->page_dialog_.reset();
   }
-  self->settle(leave);
+  if (!self->waiting_.empty()) self->settle(leave);
 }
 
 void PageLeave::settle(bool leave) {

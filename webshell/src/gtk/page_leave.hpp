@@ -16,8 +16,10 @@ namespace webshell::gtk {
 // Asks a window's page whether it may be left, the way a browser does before it closes a
 // tab: the page runs its `beforeunload`; a page that asks to stay gets a question over the
 // window ("Quit <product>?"), whose default answer keeps the page as it was. A page that does
-// not answer within a short bound (a script in an endless loop) is left. Lives as long as the
-// window's web view.
+// not answer within a short bound (a script in an endless loop) is left. A page that asks to
+// stay when it is about to go in the window (a link, a reload) gets the same kind of question,
+// "Leave this page?", instead of the engine's own dialog. Lives as long as the window's web
+// view.
 class PageLeave {
  public:
   // `answer(true)` once the page may be left, `answer(false)` when the user kept it.

@@ -34,6 +34,11 @@ class Facility {
   // Scripts run in the top frame of every page, at document start, before the page's own
   // scripts and after the shell's core interface, in registration order of the facilities.
   virtual std::vector<std::string> page_scripts(const AppContext& /*context*/) const { return {}; }
+
+  // Scripts run only in the top frame of documents whose origins are granted commands (what
+  // they hold is for the application's own pages, not for every website the window shows),
+  // after the core interface and before the other page scripts.
+  virtual std::vector<std::string> permitted_page_scripts(const AppContext& /*context*/) const { return {}; }
 };
 
 }  // namespace webshell

@@ -89,6 +89,11 @@ class BackendHost {
   virtual void open_externally(const std::shared_ptr<NativeWindow>& window, const std::string& address) = 0;
   // The scripts every page gets in its own world, in order, and the bridge's private one.
   virtual const std::vector<std::string>& page_scripts() const = 0;
+  // The scripts only the documents of permitted origins get, in their own world after the core
+  // interface (the first of page_scripts()) and before the rest; and the engine's address
+  // patterns of those documents.
+  virtual const std::vector<std::string>& permitted_page_scripts() const = 0;
+  virtual const std::vector<std::string>& permitted_document_patterns() const = 0;
   virtual const std::string& bridge_world_script() const = 0;
 
  protected:

@@ -54,10 +54,12 @@ struct OpenDialog {
 };
 
 // What one fetch may take: a body past `max_bytes` is stopped as it arrives, and a fetch that
-// has not ended within `timeout` is cancelled.
+// has not ended within `timeout` is cancelled. This machine's own addresses are reached only
+// when `loopback` is set (the fetch is for a page served from one).
 struct FetchLimits {
   std::size_t max_bytes;
   std::chrono::milliseconds timeout;
+  bool loopback = false;
 };
 
 // The most pixels a decoded picture may hold (4096 x 4096, 64 MiB as RGBA): a file of a few
@@ -96,7 +98,10 @@ class Desktop {
   virtual BaseDirectories user_directories() = 0;
 
   // GETs `url` (http or https) without the user's cookies; `done` gets the body of a 2xx
-  // answer, or why there is none. A few run at once; past that a fetch is refused at once.
+  // answer, or why there is none. Each address it goes to, redirects included, and each
+  // server it connects to must pass the page's rules (detail::refuse_fetch; no loopback
+  // server unless `limits.loopback`), or the fetch ends before anything is sent there. A few
+  // run at once; past that a fetch is refused at once.
   virtual void fetch(const std::string& url, FetchLimits limits,
                      std::function<void(Result<std::vector<std::uint8_t>>)> done) = 0;
 
