@@ -221,7 +221,7 @@ TEST_F(HostilePage, AnotherUsersServerOnALoopbackAddressOfTheDevelopmentPortGets
   auto found = wait_report("foreign");
   ASSERT_TRUE(found) << seen() << "\n" << shell->stderr_text();
   EXPECT_EQ((*found)["error"], "Command plugin:os|platform not allowed by ACL");
-  EXPECT_NE(shell->stderr_text().find("the page http://localhost:3000/ is given no command: a program of another "
+  EXPECT_NE(shell->stderr_text().find("the page http://localhost:3000/?mode=foreign is given no command: a program of another "
                                       "user (uid 65534) listens on port 3000 of this machine's loopback addresses"),
             std::string::npos)
       << shell->stderr_text();

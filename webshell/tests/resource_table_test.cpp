@@ -1,5 +1,5 @@
-// What one document's objects may keep in memory: pictures count at their decoded size,
-// including those that live on inside a menu after the page closed their ids.
+// What one document's pictures may take in memory: counted at their decoded size for as long
+// as they live, also inside a menu after the page closed their ids.
 #include "services/resource_table.hpp"
 
 #include <gtest/gtest.h>
@@ -10,45 +10,52 @@
 namespace {
 
 using webshell::Image;
+using webshell::detail::KeptBytes;
 using webshell::detail::MAX_DOCUMENT_BYTES;
 using webshell::detail::PageImage;
 using webshell::detail::PageMenuEntry;
 using webshell::detail::ResourceTable;
 
-std::shared_ptr<PageImage> picture(std::size_t bytes) {
-  return std::make_shared<PageImage>(Image{1, 1, std::vector<std::uint8_t>(bytes)});
+Image picture(std::size_t bytes) {
+  return Image{1, 1, std::vector<std::uint8_t>(bytes)};
 }
 
-TEST(ResourceTable, ADocumentsPicturesAreBoundedInBytes) {
-  ResourceTable table;
+TEST(KeptBytes, ADocumentsPicturesAreBoundedInBytes) {
+  KeptBytes kept;
   constexpr std::size_t quarter = MAX_DOCUMENT_BYTES / 4;
-  for (int i = 0; i < 4; ++i) table.add(picture(quarter), "a");
+  std::vector<std::unique_ptr<KeptBytes::Hold>> holds;
+  for (int i = 0; i < 4; ++i) holds.push_back(kept.take("a", quarter));
   try {
-    table.add(picture(1), "a");
+    kept.take("a", 1);
     ADD_FAILURE() << "a picture past the budget was taken";
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()),
               "the page's objects would keep more than 256 MiB (images counted at their decoded size): "
               "close some with plugin:resources|close first");
   }
-  // Objects that keep nothing, and other documents, are not held back.
-  EXPECT_NO_THROW(table.add(std::make_shared<PageMenuEntry>(), "a"));
-  EXPECT_NO_THROW(table.add(picture(quarter), "b"));
-  // Closing frees the room.
-  table.close(1);
-  EXPECT_NO_THROW(table.add(picture(quarter), "a"));
+  // Other documents are not held back, and a picture that goes frees its room.
+  EXPECT_NO_THROW(kept.take("b", quarter));
+  holds.pop_back();
+  EXPECT_NO_THROW(holds.push_back(kept.take("a", quarter)));
+  EXPECT_THROW(kept.take("a", MAX_DOCUMENT_BYTES), std::runtime_error);
 }
 
-TEST(ResourceTable, APictureInsideAMenuCountsAfterItsIdsAreClosed) {
+TEST(KeptBytes, APictureInsideAMenuCountsAfterItsIdIsClosed) {
   ResourceTable table;
+  auto image = std::make_shared<PageImage>(picture(MAX_DOCUMENT_BYTES), table.kept(), "a");
+  const auto id = table.add(image, "a");
   auto menu = std::make_shared<PageMenuEntry>();
   menu->kind = PageMenuEntry::Kind::menu;
   auto item = std::make_shared<PageMenuEntry>();
   item->kind = PageMenuEntry::Kind::icon;
-  item->icon = picture(MAX_DOCUMENT_BYTES);
+  item->icon = image;
   menu->insert(0, {item});
-  table.add(menu, "a");
-  EXPECT_THROW(table.add(picture(1), "a"), std::runtime_error);
+  image.reset();
+  table.close(id);
+  EXPECT_THROW(PageImage(picture(1), table.kept(), "a"), std::runtime_error);
+  // Once the menu lets go of it, the room is free again.
+  item->icon.reset();
+  EXPECT_NO_THROW(PageImage(picture(1), table.kept(), "a"));
 }
 
 }  // namespace

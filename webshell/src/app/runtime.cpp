@@ -53,7 +53,7 @@ Status Runtime::build() {
     for (std::string& script : facility->permitted_page_scripts(context_))
       permitted_page_scripts_.push_back(std::move(script));
   }
-  permitted_patterns_ = permitted_document_patterns(context_.permissions);
+  permitted_patterns_ = detail::permitted_document_patterns(context_.permissions);
   if (Status started = backend_->start(*this); !started.ok()) return started;
   for (const auto& facility : assembly_.facilities) {
     if (Status s = facility->init(handle()); !s.ok())

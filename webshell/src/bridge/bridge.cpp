@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "bridge/bridge_message.hpp"
+#include "platform/fetch_rules.hpp"
 #include "platform/loopback_listeners.hpp"
 #include "webshell/app/local_origin.hpp"
 #include "webshell/bridge/permission_decision.hpp"
@@ -27,7 +28,7 @@ std::optional<CallOrigin> caller_origin(std::string_view url) {
 // to more than one address, and another user's program listening on one of them on the
 // page's port may be the one that served it.
 std::optional<std::string> untrusted_loopback(const Url& page) {
-  if (!is_loopback_host(page.host())) return std::nullopt;
+  if (!served_from_loopback(page)) return std::nullopt;
   const std::uint16_t port = page.port().value_or(page.scheme() == "https" ? 443 : 80);
   return foreign_loopback_listener(port);
 }

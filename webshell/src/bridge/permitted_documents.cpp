@@ -16,6 +16,9 @@ std::vector<std::string> permitted_document_patterns(const PermissionTable& perm
         pattern = std::string(LOCAL_SCHEME) + "://" + std::string(LOCAL_HOST) + "/*";
       } else if (grant.context.origin) {
         const std::string& origin = grant.context.origin->source();
+        // A plain origin: no pattern syntax (a "*" even makes a valid host), and nothing but
+        // the scheme, the host and the port.
+        if (origin.find_first_of("*(){}?+\\") != std::string::npos) continue;
         auto address = Url::parse(origin);
         if (!address || address->origin() != origin) continue;
         pattern = std::string(address->scheme()) + "://" + std::string(address->host()) + "/*";

@@ -124,18 +124,18 @@ void on_finished(WebKitDownload* download, gpointer app_name) {
 }  // namespace
 
 DownloadGuard::DownloadGuard(WebKitWebView* view, std::string window_label, const AppContext& context)
-    : view_(view),
+    : view_(ref_of(view)),
       session_(ref_of(webkit_web_view_get_network_session(view))),
       window_label_(std::move(window_label)),
       context_(context) {
   handler_ = g_signal_connect(session_.get(), "download-started", G_CALLBACK(on_started), this);
-  policy_handler_ = g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  policy_handler_ = g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
 }
 
 DownloadGuard::~DownloadGuard() {
   // The view may have let go of its session by now; the reference taken above keeps it.
   g_signal_handler_disconnect(session_.get(), handler_);
-  g_signal_handler_disconnect(view_, policy_handler_);
+  g_signal_handler_disconnect(view_.get(), policy_handler_);
 }
 
 gboolean DownloadGuard::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
@@ -166,9 +166,9 @@ gboolean DownloadGuard::on_decide_policy(WebKitWebView* view, WebKitPolicyDecisi
 void DownloadGuard::on_started(WebKitNetworkSession*, WebKitDownload* download, gpointer data) {
   auto* self = static_cast<DownloadGuard*>(data);
   WebKitWebView* from = webkit_download_get_web_view(download);
-  if (from != nullptr && from != self->view_) return;  // another window's guard decides
+  if (from != nullptr && from != self->view_.get()) return;  // another window's guard decides
   auto address = parsed(webkit_uri_request_get_uri(webkit_download_get_request(download)));
-  auto top = parsed(webkit_web_view_get_uri(self->view_));
+  auto top = parsed(webkit_web_view_get_uri(self->view_.get()));
   if (from == nullptr || !address || !top ||
       !detail::download::permitted(self->context_.permissions, self->window_label_, *address, *top)) {
     webkit_download_cancel(download);

@@ -27,7 +27,7 @@ class DownloadGuard {
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
 
-  WebKitWebView* view_;
+  ObjectRef<WebKitWebView> view_;
   ObjectRef<WebKitNetworkSession> session_;
   std::string window_label_;
   const AppContext& context_;  // the application's, which outlives its windows

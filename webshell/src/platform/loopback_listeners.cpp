@@ -33,8 +33,19 @@ std::array<std::uint8_t, 4> word_bytes(std::uint32_t word) {
             static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
 }
 
+bool all_zero(const std::uint8_t* bytes, std::size_t count) {
+  return std::all_of(bytes, bytes + count, [](std::uint8_t b) { return b == 0; });
+}
+
+// Whether an IPv4 address is one a connection to a loopback address reaches: 127.0.0.0/8,
+// or 0.0.0.0 (every interface).
+bool ipv4_reaches_loopback(const std::uint8_t* bytes) {
+  return bytes[0] == 127 || all_zero(bytes, 4);
+}
+
 // Whether the address in hexadecimal, 8 digits for IPv4 or 32 for IPv6, is one a connection
-// to a loopback address can reach: loopback itself, or the address of every interface.
+// to a loopback address can reach: loopback itself, or the address of every interface (for
+// IPv6 also an IPv4 one written as ::ffff:a.b.c.d).
 bool reaches_loopback(std::string_view hex) {
   if (hex.size() != 8 && hex.size() != 32) return false;
   std::vector<std::uint8_t> bytes;
@@ -44,13 +55,11 @@ bool reaches_loopback(std::string_view hex) {
     auto part = word_bytes(*word);
     bytes.insert(bytes.end(), part.begin(), part.end());
   }
-  const bool all_zero = std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
-  if (bytes.size() == 4) return all_zero || bytes[0] == 127;
-  const bool zero_prefix = std::all_of(bytes.begin(), bytes.begin() + 10, [](std::uint8_t b) { return b == 0; });
-  const bool mapped = zero_prefix && bytes[10] == 0xff && bytes[11] == 0xff;
-  const bool v6_loopback = zero_prefix && bytes[10] == 0 && bytes[11] == 0 && bytes[12] == 0 && bytes[13] == 0 &&
-                           bytes[14] == 0 && bytes[15] == 1;
-  return all_zero || v6_loopback || (mapped && (bytes[12] == 127 || (bytes[12] | bytes[13] | bytes[14] | bytes[15]) == 0));
+  if (bytes.size() == 4) return ipv4_reaches_loopback(bytes.data());
+  if (!all_zero(bytes.data(), 10)) return false;
+  if (bytes[10] == 0xff && bytes[11] == 0xff) return ipv4_reaches_loopback(bytes.data() + 12);
+  // ::1 or ::
+  return all_zero(bytes.data() + 10, 5) && (bytes[15] == 1 || bytes[15] == 0);
 }
 
 void collect(std::string_view table, std::uint16_t port, std::vector<uid_t>& owners) {

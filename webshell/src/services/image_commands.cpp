@@ -43,7 +43,7 @@ void decode_then_add(ImageWorker& worker, ResourceTable& resources, const Invoca
       (void)rt->post([&resources, reply, pixels, owner] {
         // Work on the main queue must not throw: a full table is the page's answer.
         try {
-          reply.resolve(resources.add(std::make_shared<PageImage>(std::move(*pixels)), owner));
+          reply.resolve(resources.add(std::make_shared<PageImage>(std::move(*pixels), resources.kept(), owner), owner));
         } catch (const std::exception& e) {
           reply.reject(e.what());
         }
@@ -63,7 +63,8 @@ void add_image_commands(CommandRegistry& commands, ResourceTable& resources, con
                 bytes_arg(inv.args, "rgba")};
     if (image.rgba.size() != std::size_t{image.width} * image.height * 4)
       throw std::invalid_argument("the argument \"rgba\" must hold width * height * 4 bytes");
-    reply.resolve(resources.add(std::make_shared<PageImage>(std::move(image)), inv.caller.token));
+    reply.resolve(resources.add(std::make_shared<PageImage>(std::move(image), resources.kept(), inv.caller.token),
+                                inv.caller.token));
   });
   commands.add("plugin:image|from_bytes", [&resources, &desktop, worker](const Invocation& inv, Reply reply) {
     decode_then_add(*worker, resources, inv, reply,

@@ -9,8 +9,10 @@ namespace webshell::detail {
 
 // An image the page made; menus take it as an icon.
 struct PageImage final : Resource {
-  explicit PageImage(Image pixels) : image(std::move(pixels)) {}
-  std::size_t kept_bytes() const override { return image.rgba.size(); }
+  // Takes the picture's bytes from `owner`'s budget first: throws std::runtime_error past it.
+  PageImage(Image pixels, KeptBytes& kept, const std::string& owner)
+      : hold(kept.take(owner, pixels.rgba.size())), image(std::move(pixels)) {}
+  const std::unique_ptr<KeptBytes::Hold> hold;
   const Image image;
 };
 

@@ -99,12 +99,6 @@ const PageMenuEntry& top_of(const PageMenuEntry& entry) {
 }  // namespace
 
 // Menus are trees, so looking up from `other` is short and finds every holder.
-std::size_t PageMenuEntry::kept_bytes() const {
-  std::size_t bytes = icon ? icon->kept_bytes() : 0;
-  for (const auto& item : items_) bytes += item->kept_bytes();
-  return bytes;
-}
-
 bool PageMenuEntry::holds(const PageMenuEntry& other) const {
   for (const PageMenuEntry* up = &other; up != nullptr; up = up->parent_)
     if (up == this) return true;

@@ -27,8 +27,6 @@ struct PageMenuEntry final : Resource {
   PageMenuEntry& operator=(const PageMenuEntry&) = delete;
   // Its items are in no menu any more.
   ~PageMenuEntry() override;
-  // Its icon and those of the entries below it, which live on in it when the page closes them.
-  std::size_t kept_bytes() const override;
 
   Kind kind = Kind::item;
   ResourceId rid = 0;

@@ -1,6 +1,7 @@
 #include "services/resource_table.hpp"
 
 #include <limits>
+#include <mutex>
 #include <vector>
 
 namespace webshell::detail {
@@ -11,18 +12,41 @@ ResourceId ResourceTable::add(std::shared_ptr<Resource> resource, std::string ow
                              " objects open (images, menus, menu items and tray icons), as many as it "
                              "may have: close some with plugin:resources|close first");
   if (next_ == std::numeric_limits<ResourceId>::max()) throw std::runtime_error("no resource ids are left");
-  // Summed afresh each time: what an object keeps changes (a menu item gets an icon).
-  std::size_t kept = resource->kept_bytes();
-  for (const auto& [_, entry] : resources_)
-    if (entry.owner == owner) kept += entry.resource->kept_bytes();
-  if (kept > MAX_DOCUMENT_BYTES)
+  const ResourceId id = next_++;
+  resources_.emplace(id, Entry{std::move(resource), std::move(owner)});
+  return id;
+}
+
+struct KeptBytes::Hold::Ledger {
+  std::mutex mutex;
+  std::map<std::string, std::size_t, std::less<>> by_owner;
+};
+
+KeptBytes::KeptBytes() : ledger_(std::make_shared<Hold::Ledger>()) {}
+
+KeptBytes::Hold::Hold(std::shared_ptr<Ledger> ledger, std::string owner, std::size_t bytes)
+    : ledger_(std::move(ledger)), owner_(std::move(owner)), bytes_(bytes) {}
+
+KeptBytes::Hold::~Hold() {
+  std::lock_guard lock(ledger_->mutex);
+  auto it = ledger_->by_owner.find(owner_);
+  if (it == ledger_->by_owner.end()) return;
+  it->second -= bytes_;
+  if (it->second == 0) ledger_->by_owner.erase(it);
+}
+
+std::unique_ptr<KeptBytes::Hold> KeptBytes::take(const std::string& owner, std::size_t bytes) {
+  std::lock_guard lock(ledger_->mutex);
+  std::size_t& taken = ledger_->by_owner[owner];
+  if (bytes > MAX_DOCUMENT_BYTES - taken) {
+    if (taken == 0) ledger_->by_owner.erase(owner);
     throw std::runtime_error("the page's objects would keep more than " +
                              std::to_string(MAX_DOCUMENT_BYTES / (1024 * 1024)) +
                              " MiB (images counted at their decoded size): close some with "
                              "plugin:resources|close first");
-  const ResourceId id = next_++;
-  resources_.emplace(id, Entry{std::move(resource), std::move(owner)});
-  return id;
+  }
+  taken += bytes;
+  return std::unique_ptr<Hold>(new Hold(ledger_, owner, bytes));
 }
 
 void ResourceTable::close_owned_by(std::string_view owner) {

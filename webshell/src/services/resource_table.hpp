@@ -17,9 +17,6 @@ namespace webshell::detail {
 class Resource {
  public:
   virtual ~Resource() = default;
-  // The memory the object keeps for the page that counts against its budget: its pictures,
-  // at their decoded size, and those of the entries it holds.
-  virtual std::size_t kept_bytes() const { return 0; }
 };
 
 using ResourceId = std::uint32_t;
@@ -29,17 +26,46 @@ using ResourceId = std::uint32_t;
 // than it uses, while a page that makes objects without end meets a clear refusal long
 // before the process runs short of memory or of anything the objects hold.
 inline constexpr std::size_t MAX_RESOURCES = 10'000;
-// What one document's objects may keep, pictures counted at their decoded size: tens of
-// large pictures, while forty from_bytes calls can no longer take gigabytes.
+// What one document's pictures may take, at their decoded size: tens of large pictures,
+// while forty from_bytes calls can no longer take gigabytes.
 inline constexpr std::size_t MAX_DOCUMENT_BYTES = 256u * 1024u * 1024u;
+
+// The bytes each document's pictures take for as long as they live: after the page closes a
+// picture's id, a menu that shows it keeps it, and it still counts. From any thread (a picture
+// may be let go of on the image worker's).
+class KeptBytes {
+ public:
+  // Bytes taken for one picture, given back when the hold goes.
+  class Hold {
+   public:
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    friend class KeptBytes;
+    struct Ledger;
+    Hold(std::shared_ptr<Ledger> ledger, std::string owner, std::size_t bytes);
+    std::shared_ptr<Ledger> ledger_;
+    std::string owner_;
+    std::size_t bytes_;
+  };
+
+  KeptBytes();
+  // Takes `bytes` for the document `owner`; throws std::runtime_error, saying so, when its
+  // pictures would then take more than MAX_DOCUMENT_BYTES.
+  std::unique_ptr<Hold> take(const std::string& owner, std::size_t bytes);
+
+ private:
+  std::shared_ptr<Hold::Ledger> ledger_;
+};
 
 // The page's native objects by id, each with the token of the document that made it. Ids
 // count up and are never given out twice, so a page that keeps a closed id gets an error
 // instead of someone else's object. Main thread only.
 class ResourceTable {
  public:
-  // Throws std::runtime_error, saying so, when MAX_RESOURCES objects are open already or
-  // when `owner`'s objects would keep more than MAX_DOCUMENT_BYTES with this one.
+  // Throws std::runtime_error, saying so, when MAX_RESOURCES objects are open already.
   ResourceId add(std::shared_ptr<Resource> resource, std::string owner);
 
   // Throws std::invalid_argument when the id is unknown or names another kind of object;
@@ -68,6 +94,9 @@ class ResourceTable {
 
   std::size_t size() const { return resources_.size(); }
 
+  // What the documents' pictures take.
+  KeptBytes& kept() { return kept_; }
+
  private:
   struct Entry {
     std::shared_ptr<Resource> resource;
@@ -75,6 +104,7 @@ class ResourceTable {
   };
   std::map<ResourceId, Entry> resources_;
   ResourceId next_ = 1;
+  KeptBytes kept_;
 };
 
 // Reads a resource id member of a call's arguments; throws std::invalid_argument naming it.
