@@ -24,8 +24,8 @@ using nlohmann::json;
 
 // A text field that reports what is typed, a button at a fixed place that reads the clipboard
 // (or, with ?fullscreen, asks for full screen; with ?popups, opens 30 context menus of its own), links to the product and to another site,
-// and the page's size on each resize. ?unsaved asks before the page is left while the field holds text; ?cancelzoom
-// cancels Ctrl+=.
+// and the page's size on each resize. ?unsaved asks before the page is left while the field holds text, and F9
+// goes to another page of the app; ?cancelzoom cancels Ctrl+=.
 constexpr char TEST_PAGE[] = R"html(<!doctype html>
 <html><head><meta charset="utf-8"><title>app window</title>
 <style>
@@ -42,8 +42,10 @@ a { position: fixed; left: 700px; font-size: 30px; color: white; }
 const params = new URLSearchParams(location.search);
 const field = document.getElementById('field');
 const size = () => ({width: innerWidth, height: innerHeight});
-if (params.has('unsaved'))
+if (params.has('unsaved')) {
   addEventListener('beforeunload', (e) => { if (field.value) { e.preventDefault(); e.returnValue = ''; } });
+  addEventListener('keydown', (e) => { if (e.key === 'F9') location.href = '/elsewhere'; });
+}
 if (params.has('hang'))
   addEventListener('beforeunload', () => { for (;;) {} });
 if (params.has('cancelzoom')) {
@@ -72,6 +74,7 @@ report('ready', size());
 )html";
 
 constexpr const char* QUIT_TITLE = "Quit Orvantis?";
+constexpr const char* LEAVE_TITLE = "Leave this page?";
 
 class AppWindowE2E : public PageTestOf<TEST_PAGE> {
  protected:
@@ -147,6 +150,29 @@ TEST_F(AppWindowE2E, QuitAsksAPageWithUnsavedChangesAndCancelKeepsIt) {
   ASSERT_TRUE(question);
   ASSERT_TRUE(send_keys(*question, "alt+q"));
   EXPECT_EQ(shell->wait_exit(10s), 0) << "Quit in the question did not end the shell";
+}
+
+// The same question, not the engine's own dialog, when the page is about to go in the window.
+TEST_F(AppWindowE2E, LeavingAPageWithUnsavedChangesInTheWindowAsksTheShellsQuestion) {
+  start_typed("http://localhost:3000/editor?unsaved");
+  ASSERT_TRUE(send_keys(*window, "F9"));
+  auto question = wait_for_window_titled(LEAVE_TITLE, 10s);
+  ASSERT_TRUE(question) << "no question before the unsaved text was thrown away";
+  ASSERT_TRUE(send_keys(*question, "Return")) << "Stay, the default";
+  EXPECT_TRUE(eventually([] { return !wait_for_window_titled(LEAVE_TITLE, 0s); }, 5s));
+  const std::size_t before = server.requests().size();
+  ASSERT_TRUE(send_keys(*window, "d"));
+  auto typed = next("typed", before);
+  ASSERT_TRUE(typed) << "the page did not stay";
+  EXPECT_EQ(*typed, "abcd");
+  EXPECT_FALSE(requested("/elsewhere"));
+
+  ASSERT_TRUE(send_keys(*window, "F9"));
+  question = wait_for_window_titled(LEAVE_TITLE, 10s);
+  ASSERT_TRUE(question);
+  ASSERT_TRUE(send_keys(*question, "alt+l"));
+  EXPECT_TRUE(eventually([&] { return requested("/elsewhere"); }, 10s)) << "Leave kept the page";
+  EXPECT_TRUE(shell->running());
 }
 
 TEST_F(AppWindowE2E, APageThatDoesNotAskQuitsAtOnceAndAHungOneWithinABound) {
