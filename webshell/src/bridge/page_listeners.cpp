@@ -43,19 +43,22 @@ void PageListeners::listen(std::string_view webview, std::string_view token, std
   Document& doc = it->second;
   if (doc.token != token) doc = Document{std::string(token), {}};
   // A document shown anew listens again for what it listened for; once is enough.
-  std::erase_if(doc.listeners, [&](const Listener& l) { return l.handler == handler && l.event == event; });
+  auto key = std::make_pair(std::move(event), handler);
+  if (auto same = doc.listeners.find(key); same != doc.listeners.end()) {
+    same->second = std::move(target);
+    return;
+  }
   if (doc.listeners.size() >= MAX_LISTENERS_PER_DOCUMENT)
     throw std::runtime_error("the page listens for too many events: at most " +
                              std::to_string(MAX_LISTENERS_PER_DOCUMENT) + " listeners; unlisten some first");
-  doc.listeners.push_back({std::move(event), handler, std::move(target)});
+  doc.listeners.emplace(std::move(key), std::move(target));
 }
 
 void PageListeners::unlisten(std::string_view webview, std::string_view token, std::string_view event,
                              std::uint64_t handler) {
   auto it = views_.find(webview);
   if (it == views_.end() || it->second.token != token) return;
-  std::erase_if(it->second.listeners,
-                [&](const Listener& l) { return l.handler == handler && l.event == event; });
+  it->second.listeners.erase(std::make_pair(std::string(event), handler));
 }
 
 void PageListeners::forget(std::string_view webview) {
@@ -67,10 +70,10 @@ std::vector<PageListeners::Delivery> PageListeners::deliveries(std::string_view 
   std::vector<Delivery> out;
   for (const auto& [webview, doc] : views_) {
     Delivery d{webview, doc.token, {}};
-    for (const Listener& l : doc.listeners) {
-      if (l.event != event) continue;
-      if (target && webview != *target && l.target != *target) continue;
-      d.handlers.push_back(l.handler);
+    for (auto l = doc.listeners.lower_bound({std::string(event), 0});
+         l != doc.listeners.end() && l->first.first == event; ++l) {
+      if (target && webview != *target && l->second != *target) continue;
+      d.handlers.push_back(l->first.second);
     }
     if (!d.handlers.empty()) out.push_back(std::move(d));
   }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "webshell/app/commands.hpp"
@@ -54,14 +55,11 @@ class PageListeners {
   std::vector<Delivery> deliveries(std::string_view event, std::optional<std::string_view> target) const;
 
  private:
-  struct Listener {
-    std::string event;
-    std::uint64_t handler;
-    std::optional<std::string> target;
-  };
   struct Document {
     std::string token;
-    std::vector<Listener> listeners;
+    // The target of each listener, by event name and handler: a listener is there once, and
+    // those of one event lie together, in the order of their handlers.
+    std::map<std::pair<std::string, std::uint64_t>, std::optional<std::string>> listeners;
   };
   std::map<std::string, Document, std::less<>> views_;
 };
