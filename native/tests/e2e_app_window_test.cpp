@@ -127,26 +127,31 @@ class AppWindowE2E : public PageTestOf<TEST_PAGE> {
 
   // The data of the first report of `kind` after the first `from` requests.
   std::optional<json> next(const std::string& kind, std::size_t from) { return wait_report(kind, from, 10s); }
+
+  // Presses `keys`, which must bring up the question `title` over the page with "abc" typed;
+  // answers it with Return, its default, and checks that the page stayed as it was: the field
+  // keeps its text and takes more.
+  void keep_page_through_question(const std::string& keys, const char* title) {
+    ASSERT_TRUE(send_keys(*window, keys));
+    auto question = wait_for_window_titled(title, 10s);
+    ASSERT_TRUE(question) << "no question before the unsaved text was thrown away";
+    ASSERT_TRUE(send_keys(*question, "Return")) << "the default answer";
+    EXPECT_TRUE(eventually([&] { return !wait_for_window_titled(title, 0s); }, 5s));
+    const std::size_t before = server.requests().size();
+    ASSERT_TRUE(send_keys(*window, "d"));
+    auto typed = next("typed", before);
+    ASSERT_TRUE(typed) << "the page did not stay";
+    EXPECT_EQ(*typed, "abcd");
+  }
 };
 
 TEST_F(AppWindowE2E, QuitAsksAPageWithUnsavedChangesAndCancelKeepsIt) {
   start_typed("http://localhost:3000/editor?unsaved");
-  ASSERT_TRUE(send_keys(*window, "ctrl+q"));
-  auto question = wait_for_window_titled(QUIT_TITLE, 10s);
-  ASSERT_TRUE(question) << "no question before the unsaved text was thrown away";
-  ASSERT_TRUE(send_keys(*question, "Return")) << "Cancel, the default";
-  EXPECT_TRUE(eventually([] { return !wait_for_window_titled(QUIT_TITLE, 0s); }, 5s));
+  ASSERT_NO_FATAL_FAILURE(keep_page_through_question("ctrl+q", QUIT_TITLE));  // Cancel
   EXPECT_FALSE(shell->wait_exit(1s)) << "Cancel ended the shell";
 
-  // The page is as it was: the field keeps its text and takes more.
-  const std::size_t before = server.requests().size();
-  ASSERT_TRUE(send_keys(*window, "d"));
-  auto typed = next("typed", before);
-  ASSERT_TRUE(typed);
-  EXPECT_EQ(*typed, "abcd");
-
   ASSERT_TRUE(send_keys(*window, "ctrl+q"));
-  question = wait_for_window_titled(QUIT_TITLE, 10s);
+  auto question = wait_for_window_titled(QUIT_TITLE, 10s);
   ASSERT_TRUE(question);
   ASSERT_TRUE(send_keys(*question, "alt+q"));
   EXPECT_EQ(shell->wait_exit(10s), 0) << "Quit in the question did not end the shell";
@@ -155,20 +160,11 @@ TEST_F(AppWindowE2E, QuitAsksAPageWithUnsavedChangesAndCancelKeepsIt) {
 // The same question, not the engine's own dialog, when the page is about to go in the window.
 TEST_F(AppWindowE2E, LeavingAPageWithUnsavedChangesInTheWindowAsksTheShellsQuestion) {
   start_typed("http://localhost:3000/editor?unsaved");
-  ASSERT_TRUE(send_keys(*window, "F9"));
-  auto question = wait_for_window_titled(LEAVE_TITLE, 10s);
-  ASSERT_TRUE(question) << "no question before the unsaved text was thrown away";
-  ASSERT_TRUE(send_keys(*question, "Return")) << "Stay, the default";
-  EXPECT_TRUE(eventually([] { return !wait_for_window_titled(LEAVE_TITLE, 0s); }, 5s));
-  const std::size_t before = server.requests().size();
-  ASSERT_TRUE(send_keys(*window, "d"));
-  auto typed = next("typed", before);
-  ASSERT_TRUE(typed) << "the page did not stay";
-  EXPECT_EQ(*typed, "abcd");
+  ASSERT_NO_FATAL_FAILURE(keep_page_through_question("F9", LEAVE_TITLE));  // Stay
   EXPECT_FALSE(requested("/elsewhere"));
 
   ASSERT_TRUE(send_keys(*window, "F9"));
-  question = wait_for_window_titled(LEAVE_TITLE, 10s);
+  auto question = wait_for_window_titled(LEAVE_TITLE, 10s);
   ASSERT_TRUE(question);
   ASSERT_TRUE(send_keys(*question, "alt+l"));
   EXPECT_TRUE(eventually([&] { return requested("/elsewhere"); }, 10s)) << "Leave kept the page";
