@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "support/bus_service.hpp"
@@ -78,9 +79,16 @@ TEST_F(NotificationE2E, ClicksAndClosingOfTheShellsOwnNotificationsReachThePage)
   auto shown = wait_report("shown");
   ASSERT_TRUE(shown) << shell->stderr_text();
   EXPECT_EQ(*shown, (json{{"ok", true}, {"value", 41}}));
-  auto notify = service.wait_for("notify", 10s);
-  ASSERT_TRUE(notify);
-  EXPECT_EQ((*notify)["notify"]["summary"], "Build finished");
+  // The page shows its next notifications without waiting, so the first is found by its title.
+  std::optional<json> notify;
+  ASSERT_TRUE(eventually(
+      [&] {
+        for (const json& line : service.log())
+          if (line.contains("notify") && line["notify"]["summary"] == "Build finished") notify = line;
+        return notify.has_value();
+      },
+      10s))
+      << json(service.log()).dump();
   // The service reads the body as markup: the page's text reaches it escaped, so it shows
   // as written. The page's icon is no file of this machine to the service.
   EXPECT_EQ((*notify)["notify"]["body"],
