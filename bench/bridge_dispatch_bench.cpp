@@ -38,8 +38,8 @@ void dispatch(benchmark::State& state, const char* command, const char* page) {
   std::size_t answered = 0;
   std::size_t before = bench::allocations();
   for (auto _ : state)
-    backend.host().bridge_message(backend.windows.front(), message, [&](bool ok, std::string text) {
-      answered += ok;
+    backend.host().bridge_message(backend.windows.front(), message, [&](webshell::Answered how, std::string text) {
+      answered += how == webshell::Answered::with_reply;
       benchmark::DoNotOptimize(text);
     });
   if (answered != static_cast<std::size_t>(state.iterations()))

@@ -10,7 +10,7 @@
 #include "signin/callback_loop.hpp"
 #include "signin/callback_request.hpp"
 #include "signin/loopback_socket.hpp"
-#include "signin/percent_decode.hpp"
+#include "signin/callback_request.hpp"
 #include "signin/utf8_text.hpp"
 #include "signin_test_support.hpp"
 
@@ -38,7 +38,7 @@ BENCHMARK(BM_ParseRequest);
 
 void BM_PercentDecode(benchmark::State& bench) {
   const std::string value = "4%2F0AVG7fiQ-x1y2z3_abc%C3%A5DEF%2Bghi+jkl%zz";
-  for (auto _ : bench) benchmark::DoNotOptimize(orvantis::signin::percent_decode(value));
+  for (auto _ : bench) benchmark::DoNotOptimize(orvantis::signin::decode_query_value(value));
 }
 BENCHMARK(BM_PercentDecode);
 

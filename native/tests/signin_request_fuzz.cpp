@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "signin/callback_request.hpp"
-#include "signin/percent_decode.hpp"
 #include "signin/utf8_text.hpp"
 
 namespace {
@@ -28,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (params.code) require_text(*params.code);
   if (params.state) require_text(*params.state);
 
-  const std::string decoded = orvantis::signin::percent_decode(bytes);
+  const std::string decoded = orvantis::signin::decode_query_value(bytes);
   require_text(decoded);
   // One byte in gives at most one U+FFFD (three bytes) out.
   if (decoded.size() > 3 * bytes.size()) std::abort();

@@ -4,18 +4,17 @@
 #include <string>
 
 #include "signin/callback_request.hpp"
-#include "signin/percent_decode.hpp"
 #include "signin/utf8_text.hpp"
 
 namespace {
 
 using orvantis::signin::parse_callback_request;
-using orvantis::signin::percent_decode;
+using orvantis::signin::decode_query_value;
 using orvantis::signin::utf8_lossy;
 
 const std::string FFFD = "\xEF\xBF\xBD";
 
-TEST(PercentDecode, FormStyleUnescaping) {
+TEST(QueryValue, FormStyleUnescaping) {
   struct Case {
     std::string value;
     std::string decoded;
@@ -41,7 +40,7 @@ TEST(PercentDecode, FormStyleUnescaping) {
       {"%00", std::string(1, '\0')},
       {"\xC3\xA5+%C3", "\xC3\xA5 " + FFFD},
   };
-  for (const Case& c : cases) EXPECT_EQ(percent_decode(c.value), c.decoded) << c.value;
+  for (const Case& c : cases) EXPECT_EQ(decode_query_value(c.value), c.decoded) << c.value;
 }
 
 TEST(Utf8Lossy, ReplacesEachMaximalInvalidSequence) {

@@ -88,7 +88,9 @@ class Bridge : public ::testing::Test {
   std::pair<bool, json> raw(const std::string& message, std::size_t window = 0) {
     std::optional<std::pair<bool, std::string>> answer;
     backend->host().bridge_message(backend->windows.at(window), message,
-                                   [&](bool ok, std::string text) { answer.emplace(ok, std::move(text)); });
+                                   [&](webshell::Answered how, std::string text) {
+                                     answer.emplace(how == webshell::Answered::with_reply, std::move(text));
+                                   });
     for (int i = 0; i < 200 && !answer; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       backend->host().drain_posted_work();

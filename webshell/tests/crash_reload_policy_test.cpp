@@ -43,4 +43,10 @@ TEST(CrashReloadPolicy, ThreeCrashesWithinAMinuteAskTheUser) {
   }
 }
 
+TEST(CrashReloadPolicy, TellsTheUserItsRuleInWords) {
+  EXPECT_EQ(CrashReloadPolicy().in_words(), "three times within a minute");
+  EXPECT_EQ(CrashReloadPolicy(2, 5min).in_words(), "twice within 5 minutes");
+  EXPECT_EQ(CrashReloadPolicy(12, 90s).in_words(), "12 times within 90 seconds");
+}
+
 }  // namespace

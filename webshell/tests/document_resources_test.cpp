@@ -37,7 +37,7 @@ class DocumentResources : public webshell::testing::LocalPageTest {
     backend->host().bridge_message(backend->windows.at(0),
                                    webshell::detail::bridge_message_text(
                                        token, json{{"id", 1}, {"cmd", command}, {"args", args}}.dump()),
-                                   [&](bool, std::string reply) { text = std::move(reply); });
+                                   [&](webshell::Answered, std::string reply) { text = std::move(reply); });
     if (!text) return {};
     const json reply = json::parse(*text);
     return {reply["ok"].get<bool>(), reply.value("value", json()), reply.value("error", "")};

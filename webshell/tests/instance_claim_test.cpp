@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "instance/instance_claim.hpp"
-#include "instance/socket_io.hpp"
+#include "webshell/base/socket_io.hpp"
 
 namespace {
 
@@ -81,9 +81,9 @@ class InstanceClaimTest : public ::testing::Test {
       return "no connection";
     ::fcntl(fd.get(), F_SETFL, O_NONBLOCK);
     auto deadline = std::chrono::steady_clock::now() + 5s;
-    (void)webshell::detail::write_all(fd.get(), bytes, deadline);
+    (void)webshell::write_all(fd.get(), bytes, deadline);
     if (finish) ::shutdown(fd.get(), SHUT_WR);
-    return webshell::detail::read_to_end(fd.get(), 64, deadline).value_or("no answer");
+    return webshell::read_to_end(fd.get(), 64, deadline).value_or("no answer");
   }
 
   // A socket bound where the running copy's goes (its folder made here) by something that is

@@ -32,7 +32,7 @@ inline std::optional<AnswerSlot> send_page_call(HeadlessBackend& backend, const 
       detail::bridge_message_text(token, nlohmann::json{{"id", 1}, {"cmd", command}, {"args", args}}.dump());
   auto slot = std::make_shared<std::optional<std::string>>();
   backend.host().bridge_message(backend.windows.at(0), message,
-                                [slot](bool, std::string reply) { *slot = std::move(reply); });
+                                [slot](webshell::Answered, std::string reply) { *slot = std::move(reply); });
   return slot;
 }
 

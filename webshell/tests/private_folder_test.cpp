@@ -12,6 +12,7 @@ namespace {
 
 using webshell::detail::make_private_file;
 using webshell::detail::make_private_folder;
+using webshell::detail::WiderRights;
 
 mode_t rights(const std::string& path) {
   struct stat st {};
@@ -54,7 +55,7 @@ TEST_F(PrivateFolderTest, FoldersEndUpOnlyTheOwnersWhateverTheyWereAndWhateverTh
       std::filesystem::create_directories(folder);
       ASSERT_EQ(::chmod(folder.c_str(), static_cast<mode_t>(c.existing)), 0);
     }
-    webshell::Status made = make_private_folder(folder);
+    webshell::Status made = make_private_folder(folder, WiderRights::narrow);
     ASSERT_TRUE(made.ok()) << c.name << ": " << made.error().message;
     EXPECT_EQ(rights(folder), 0700u) << c.name;
     // Parents the call made are the user's alone as well; those it found are left alone.
@@ -67,8 +68,22 @@ TEST_F(PrivateFolderTest, ALinkToAFolderNarrowsTheFolderItLeadsTo) {
   ASSERT_EQ(::mkdir(target.c_str(), 0755), 0);
   ASSERT_EQ(::chmod(target.c_str(), 0755), 0);
   ASSERT_EQ(::symlink(target.c_str(), (root + "/link").c_str()), 0);
-  ASSERT_TRUE(make_private_folder(root + "/link").ok());
+  ASSERT_TRUE(make_private_folder(root + "/link", WiderRights::narrow).ok());
   EXPECT_EQ(rights(target), 0700u);
+}
+
+TEST_F(PrivateFolderTest, WhereWiderRightsAreRefusedNeitherThemNorALinkIsTakenAndNothingChanges) {
+  const std::string shared = root + "/shared", own = root + "/own", link = root + "/link";
+  ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(own.c_str(), link.c_str()), 0);
+  EXPECT_FALSE(make_private_folder(shared, WiderRights::refuse).ok());
+  EXPECT_EQ(rights(shared), 0755u);
+  EXPECT_FALSE(make_private_folder(link, WiderRights::refuse).ok());
+  EXPECT_TRUE(make_private_folder(own, WiderRights::refuse).ok());
+  EXPECT_TRUE(make_private_folder(root + "/new", WiderRights::refuse).ok());
+  EXPECT_EQ(rights(root + "/new"), 0700u);
 }
 
 TEST_F(PrivateFolderTest, FilesEndUpOnlyTheOwnersAndKeepWhatTheyHold) {
@@ -101,8 +116,8 @@ TEST_F(PrivateFolderTest, SomethingElseInThePlaceIsAnErrorAndIsLeftAlone) {
     webshell::Status status;
     std::string says;
   };
-  for (const Case& c : {Case{"folder at a file", make_private_folder(file), "Not a directory"},
-                        Case{"folder below a file", make_private_folder(file + "/below"), "Not a directory"},
+  for (const Case& c : {Case{"folder at a file", make_private_folder(file, WiderRights::narrow), "Not a directory"},
+                        Case{"folder below a file", make_private_folder(file + "/below", WiderRights::narrow), "Not a directory"},
                         Case{"file at a folder", make_private_file(dir), "Is a directory"},
                         Case{"file at a pipe", make_private_file(pipe), "is not a regular file"}}) {
     ASSERT_FALSE(c.status.ok()) << c.name;
@@ -117,7 +132,7 @@ TEST_F(PrivateFolderTest, AFolderOfAnotherUserIsAnError) {
   std::string folder = root + "/theirs";
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
   if (::chown(folder.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "giving a folder away needs root";
-  webshell::Status made = make_private_folder(folder);
+  webshell::Status made = make_private_folder(folder, WiderRights::narrow);
   ASSERT_FALSE(made.ok());
   EXPECT_NE(made.error().message.find("belongs to another user"), std::string::npos) << made.error().message;
   EXPECT_EQ(rights(folder), 0755u);

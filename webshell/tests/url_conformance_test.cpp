@@ -9,6 +9,7 @@
 #include <string>
 
 #include "conformance_data.hpp"
+#include "missing_conformance.hpp"
 #include "url_fields.hpp"
 #include "webshell/url/url.hpp"
 
@@ -85,13 +86,13 @@ void run_cases(const nlohmann::json& cases, const std::function<std::string(cons
 
 TEST(UrlConformance, UrlTestData) {
   auto cases = load_conformance("urltestdata.json");
-  if (!cases) GTEST_SKIP() << "conformance data not found at " << webshell::testing::conformance_path("");
+  if (!cases) return webshell::testing::missing_conformance_data();
   run_cases(*cases, check_case, [](const nlohmann::json& c) { return c["input"].get<std::string>(); });
 }
 
 TEST(UrlConformance, HostToAscii) {
   auto cases = load_conformance("toascii.json");
-  if (!cases) GTEST_SKIP() << "conformance data not found at " << webshell::testing::conformance_path("");
+  if (!cases) return webshell::testing::missing_conformance_data();
   auto check = [](const nlohmann::json& c) -> std::string {
     auto url = Url::parse("https://" + c["input"].get<std::string>() + "/x");
     if (c["output"].is_null())

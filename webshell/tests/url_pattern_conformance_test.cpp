@@ -10,6 +10,7 @@
 #include <string>
 
 #include "conformance_data.hpp"
+#include "missing_conformance.hpp"
 #include "webshell/url/url.hpp"
 #include "webshell/url/url_pattern.hpp"
 
@@ -142,7 +143,7 @@ Outcome run_case(const Json& c, const std::string& label) {
 
 TEST(UrlPatternConformance, CasesWithinLiteralTextAndWildcards) {
   auto cases = webshell::testing::load_conformance("urlpatterntestdata.json");
-  if (!cases) GTEST_SKIP() << "conformance data not found at " << webshell::testing::conformance_path("");
+  if (!cases) return webshell::testing::missing_conformance_data();
   int within = 0, outside = 0;
   for (const Json& c : *cases) {
     if (!c.is_object()) continue;

@@ -1,9 +1,7 @@
 #include "signin/callback_loop.hpp"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 
 #include <algorithm>
 #include <array>
@@ -19,6 +17,7 @@
 #include "signin/http_response.hpp"
 #include "signin/loopback_page.hpp"
 #include "signin/utf8_text.hpp"
+#include "webshell/base/socket_io.hpp"
 
 namespace orvantis::signin {
 namespace {
@@ -43,11 +42,6 @@ struct Connection {
   std::string answer;  // empty while the request is being read
   std::size_t sent = 0;
 };
-
-void set_nonblocking(int fd, bool on) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, on ? flags | O_NONBLOCK : flags & ~O_NONBLOCK);
-}
 
 // Takes in what has arrived. True when the request is whole: its request line is complete
 // (a line feed came), the buffer is full, or the peer closed or failed. Only the request
@@ -82,22 +76,6 @@ bool send_some(Connection& connection) {
   return true;
 }
 
-// Writes all of `bytes` on a blocking socket within `wait` per send, or gives up.
-void write_all(int fd, std::string_view bytes, std::chrono::milliseconds wait) {
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
-  timeval timeout{};
-  timeout.tv_sec = static_cast<time_t>(seconds.count());
-  timeout.tv_usec = static_cast<suseconds_t>(std::chrono::microseconds(wait - seconds).count());
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);  // unbounded if refused
-  set_nonblocking(fd, false);
-  while (!bytes.empty()) {
-    const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 // Accepts every connection waiting, up to the limit. A failure other than an empty queue
 // pauses accepting, so that a lasting one (no file descriptors left, say) cannot spin a core.
 void accept_waiting(int listener, const ExchangeLimits& limits, std::vector<Connection>& open,
@@ -129,7 +107,8 @@ int poll_timeout(const std::vector<Connection>& open, std::optional<Clock::time_
 void auth_callback_loop(std::shared_ptr<const webshell::EventSink> app, std::string expected_state,
                         webshell::UniqueFd listener, ExchangeLimits limits, int stop) {
   const std::string ignored = http_response(ignored_page());
-  set_nonblocking(listener.get(), true);
+  // Without it, a connection that gives up between poll and accept would block the loop.
+  (void)webshell::set_nonblocking(listener.get());
   std::vector<Connection> open;
   std::vector<pollfd> watched;
   Clock::time_point accept_paused_until{};
@@ -158,7 +137,9 @@ void auth_callback_loop(std::shared_ptr<const webshell::EventSink> app, std::str
         if (!whole && Clock::now() < connection.deadline) continue;
         const CallbackParams params = parse_callback_request(utf8_lossy(connection.request));
         if (params.code && params.state && *params.state == expected_state) {
-          write_all(connection.fd.get(), http_response(loopback_done_html()), limits.request_wait);
+          // The browser's page says the sign-in is done; one that reads too slowly misses it.
+          (void)webshell::write_all(connection.fd.get(), http_response(loopback_done_html()),
+                                    Clock::now() + limits.request_wait);
           try {
             app->emit("desktop-auth-code", {{"code", *params.code}, {"state", expected_state}});
           } catch (...) {

@@ -2,7 +2,8 @@
 
 #include <unicode/uchar.h>
 
-#include "signin/percent_decode.hpp"
+#include "signin/utf8_text.hpp"
+#include "webshell/text/percent_decode.hpp"
 #include "webshell/text/utf8.hpp"
 
 namespace orvantis::signin {
@@ -54,14 +55,18 @@ CallbackParams parse_callback_request(std::string_view request) {
     if (eq != std::string_view::npos) {
       const std::string_view name = piece.substr(0, eq);
       if (name == "state")
-        params.state = percent_decode(piece.substr(eq + 1));
+        params.state = decode_query_value(piece.substr(eq + 1));
       else if (name == "code")
-        params.code = percent_decode(piece.substr(eq + 1));
+        params.code = decode_query_value(piece.substr(eq + 1));
     }
     if (amp == std::string_view::npos) break;
     query.remove_prefix(amp + 1);
   }
   return params;
+}
+
+std::string decode_query_value(std::string_view value) {
+  return utf8_lossy(webshell::percent_decode(value, webshell::PlusSign::space));
 }
 
 }  // namespace orvantis::signin

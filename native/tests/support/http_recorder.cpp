@@ -1,6 +1,6 @@
 #include "http_recorder.hpp"
 
-#include "signin/percent_decode.hpp"
+#include "signin/callback_request.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -242,7 +242,7 @@ std::string report_kind(const RecordedRequest& r) {
 }
 
 nlohmann::json report_data(const RecordedRequest& r) {
-  return nlohmann::json::parse(orvantis::signin::percent_decode(query_value(r.target, "data")));
+  return nlohmann::json::parse(orvantis::signin::decode_query_value(query_value(r.target, "data")));
 }
 
 }  // namespace orvantis::testing

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "text/percent.hpp"
+#include "webshell/text/percent_decode.hpp"
 
 namespace webshell {
 namespace {
@@ -58,7 +58,7 @@ void Assets::add(std::string key, std::span<const std::uint8_t> brotli) {
 std::optional<Asset> Assets::lookup(std::string_view request_path) const {
   std::string_view path = request_path;
   if (path.ends_with('/')) path.remove_suffix(1);
-  std::string name = percent_decode(path);
+  std::string name = percent_decode(path, PlusSign::itself);
   if (name.empty())
     name = "index.html";
   else if (name.front() == '/')

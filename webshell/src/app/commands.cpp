@@ -11,7 +11,7 @@ namespace webshell {
 struct Reply::State {
   explicit State(Sink s) : sink(std::move(s)) {}
   ~State() {
-    if (!answered.exchange(true)) sink(false, "the command ended without an answer");
+    if (!answered.exchange(true)) sink(Settled::rejected, "the command ended without an answer");
   }
   Sink sink;
   std::atomic<bool> answered{false};
@@ -20,11 +20,11 @@ struct Reply::State {
 Reply::Reply(Sink sink) : state_(std::make_shared<State>(std::move(sink))) {}
 
 void Reply::resolve(nlohmann::json value) const {
-  if (!state_->answered.exchange(true)) state_->sink(true, std::move(value));
+  if (!state_->answered.exchange(true)) state_->sink(Settled::resolved, std::move(value));
 }
 
 void Reply::reject(std::string error) const {
-  if (!state_->answered.exchange(true)) state_->sink(false, std::move(error));
+  if (!state_->answered.exchange(true)) state_->sink(Settled::rejected, std::move(error));
 }
 
 void CommandRegistry::add(std::string wire_name, Command command) {

@@ -156,11 +156,11 @@ void Runtime::deliver_to_pages(std::string_view event, const nlohmann::json& pay
 
 Status Runtime::bridge_document(const std::shared_ptr<NativeWindow>& window, std::string_view message) {
   try {
-    bridge_.open_document(window->label(), message);
+    bridge_.open_document(window->webview_label(), message);
   } catch (const std::invalid_argument& e) {
     return Error{e.what()};
   }
-  document_shown(window->label(), parse_bridge_document(message).token);
+  document_shown(window->webview_label(), parse_bridge_document(message).token);
   return {};
 }
 
@@ -184,22 +184,22 @@ void Runtime::bridge_message(const std::shared_ptr<NativeWindow>& window, std::s
                              BridgeAnswer answer) {
   // Commands may answer from any thread; the engine takes answers on the main thread only.
   std::weak_ptr<Runtime> self = weak_from_this();
-  auto on_main = [self, answer = std::move(answer)](bool ok, std::string text) {
+  auto on_main = [self, answer = std::move(answer)](Answered how, std::string text) {
     auto rt = self.lock();
     if (!rt) return;
     if (rt->on_main_thread())
-      answer(ok, std::move(text));
+      answer(how, std::move(text));
     else
-      (void)rt->post([answer, ok, text = std::move(text)]() mutable { answer(ok, std::move(text)); });
+      (void)rt->post([answer, how, text = std::move(text)]() mutable { answer(how, std::move(text)); });
   };
-  bridge_.handle(handle(), window->label(), window->label(), message, std::move(on_main));
+  bridge_.handle(handle(), window->label(), window->webview_label(), message, std::move(on_main));
 }
 
 // The opener's command: only an application that registered the opener opens links so.
 constexpr std::string_view OPEN_URL_COMMAND = "plugin:opener|open_url";
 
 bool Runtime::may_open_externally(const std::shared_ptr<NativeWindow>& window, std::string_view address) const {
-  return bridge_.may_open(context_, OPEN_URL_COMMAND, window->label(), window->label(), address);
+  return bridge_.may_open(context_, OPEN_URL_COMMAND, window->label(), window->webview_label(), address);
 }
 
 void Runtime::open_externally(const std::shared_ptr<NativeWindow>& window, const std::string& address) {
@@ -276,8 +276,8 @@ void Runtime::window_event(const std::shared_ptr<NativeWindow>& native, const Wi
       if (auto it = windows_.find(native->label()); it != windows_.end() && it->second == native)
         windows_.erase(it);
     }
-    bridge_.close_documents(native->label());
-    document_shown(native->label(), "");
+    bridge_.close_documents(native->webview_label());
+    document_shown(native->webview_label(), "");
   }
 }
 

@@ -84,7 +84,7 @@ bool Bridge::may_open(const AppContext& context, std::string_view command, std::
 }
 
 void Bridge::handle(const AppHandle& app, std::string_view window, std::string_view webview,
-                    std::string_view message, std::function<void(bool ok, std::string text)> answer) {
+                    std::string_view message, BridgeAnswer answer) {
   // Who is calling comes first: a message that does not carry the shown document's token is
   // not read any further, whatever it holds.
   BridgeCall call;
@@ -93,17 +93,17 @@ void Bridge::handle(const AppHandle& app, std::string_view window, std::string_v
     BridgeCallText text = split_bridge_call(message);
     found = caller(webview, text.token);
     if (!found) {
-      answer(false, NOT_THE_SHOWN_DOCUMENT);
+      answer(Answered::unread, NOT_THE_SHOWN_DOCUMENT);
       return;
     }
     call = parse_bridge_call(text);
   } catch (const std::invalid_argument& e) {
-    answer(false, e.what());
+    answer(Answered::unread, e.what());
     return;
   }
   const Document& shown = *found;
   const std::uint64_t id = call.id;
-  auto refuse = [&](const std::string& text) { answer(true, reply_error(id, text)); };
+  auto refuse = [&](const std::string& text) { answer(Answered::with_reply, reply_error(id, text)); };
   if (!shown.origin) return refuse("Command " + call.command + " not allowed by ACL");
 
   const AppContext& ctx = app.context();
@@ -116,9 +116,11 @@ void Bridge::handle(const AppHandle& app, std::string_view window, std::string_v
                         {std::string(window), std::string(webview), shown.url, call.token},
                         std::move(call.args),
                         std::move(decision.scopes)};
-  Reply reply([id, answer](bool ok, nlohmann::json value) {
-    answer(true, ok ? reply_value(id, value)
-                    : reply_error(id, value.is_string() ? value.get<std::string>() : value.dump()));
+  Reply reply([id, answer](Settled settled, nlohmann::json value) {
+    answer(Answered::with_reply,
+           settled == Settled::resolved
+               ? reply_value(id, value)
+               : reply_error(id, value.is_string() ? value.get<std::string>() : value.dump()));
   });
   try {
     (*command)(invocation, reply);

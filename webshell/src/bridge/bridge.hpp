@@ -11,6 +11,7 @@
 #include "webshell/app/commands.hpp"
 #include "webshell/app/config.hpp"
 #include "webshell/base/result.hpp"
+#include "webshell/bridge/bridge_answer.hpp"
 #include "webshell/bridge/permission_decision.hpp"
 
 namespace webshell::detail {
@@ -59,7 +60,7 @@ class Bridge {
   // Handles one message from a page; `answer` gets the reply text (or, for a message that
   // cannot be read, an error) once the command has answered.
   void handle(const AppHandle& app, std::string_view window, std::string_view webview,
-              std::string_view message, std::function<void(bool ok, std::string text)> answer);
+              std::string_view message, BridgeAnswer answer);
 
  private:
   void add_event_commands();

@@ -55,7 +55,7 @@ Status keep_website_data() {
   const char* cache_dir = webkit_website_data_manager_get_base_cache_directory(data);
   for (const char* dir : {data_dir, cache_dir}) {
     if (dir == nullptr) continue;
-    if (Status s = detail::make_private_folder(dir); !s.ok())
+    if (Status s = detail::make_private_folder(dir, detail::WiderRights::narrow); !s.ok())
       return Error{"cannot keep the website data private: " + s.error().message};
   }
   if (data_dir == nullptr) return {};

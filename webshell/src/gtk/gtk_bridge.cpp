@@ -24,10 +24,10 @@ class PendingReply {
     if (!answered_) webkit_script_message_reply_return_error_message(reply_.get(), "the shell is closing");
   }
 
-  void answer(bool ok, const std::string& text) {
+  void answer(Answered how, const std::string& text) {
     if (answered_) return;
     answered_ = true;
-    if (!ok) {
+    if (how == Answered::unread) {
       webkit_script_message_reply_return_error_message(reply_.get(), text.c_str());
       return;
     }
@@ -55,11 +55,12 @@ gboolean on_document(WebKitUserContentManager* /*manager*/, JSCValue* value, Web
   std::shared_ptr<NativeWindow> window = connection->window.lock();
   std::optional<std::string> message = message_text(value);
   if (!window || !message) {
-    pending.answer(false, "invalid bridge message");
+    pending.answer(Answered::unread, "invalid bridge message");
     return TRUE;
   }
   Status opened = connection->host.bridge_document(window, *message);
-  pending.answer(opened.ok(), opened.ok() ? "true" : opened.error().message);
+  pending.answer(opened.ok() ? Answered::with_reply : Answered::unread,
+                 opened.ok() ? "true" : opened.error().message);
   return TRUE;
 }
 
@@ -102,20 +103,20 @@ gboolean on_call(WebKitUserContentManager* /*manager*/, JSCValue* value, WebKitS
   std::shared_ptr<NativeWindow> window = connection->window.lock();
   std::optional<MessageHead> head = window ? message_head(value) : std::nullopt;
   if (!head) {
-    pending->answer(false, "invalid bridge message");
+    pending->answer(Answered::unread, "invalid bridge message");
     return TRUE;
   }
   if (Status admitted = connection->host.bridge_admits(window, head->length, head->head); !admitted.ok()) {
-    pending->answer(false, admitted.error().message);
+    pending->answer(Answered::unread, admitted.error().message);
     return TRUE;
   }
   std::optional<std::string> message = message_text(value);
   if (!message) {
-    pending->answer(false, "invalid bridge message");
+    pending->answer(Answered::unread, "invalid bridge message");
     return TRUE;
   }
   connection->host.bridge_message(window, std::move(*message),
-                                  [pending](bool ok, std::string answer) { pending->answer(ok, answer); });
+                                  [pending](Answered how, std::string answer) { pending->answer(how, answer); });
   return TRUE;
 }
 

@@ -3,9 +3,6 @@
 namespace webshell::gtk {
 namespace {
 
-// Three crashes within a minute are a page that crashes as it loads, or soon after.
-constexpr std::size_t CRASH_LIMIT = 3;
-constexpr auto CRASH_PERIOD = std::chrono::minutes(1);
 // The engine reports a hang after a few seconds without an answer; a page busy a little
 // longer than that (a large layout, a slow script) is left alone a few seconds more.
 constexpr unsigned HANG_GRACE_SECONDS = 5;
@@ -17,9 +14,7 @@ enum Response { RELOAD = 1, QUIT, WAIT };
 constexpr QuestionWording STOPPED{
     .title = "The page stopped",
     .kind = GTK_MESSAGE_ERROR,
-    .text =
-        "The page in this window stopped working three times within a minute, so it was not "
-        "reloaded again by itself.",
+    .text = nullptr,  // made from the crash rule when asked
     .first_label = "_Quit",
     .first = QUIT,
     .second_label = "_Reload",
@@ -45,8 +40,7 @@ constexpr QuestionWording NOT_RESPONDING{
 PageRecovery::PageRecovery(GtkWindow* window, WebKitWebView* view, std::string start_url)
     : window_(window),
       view_(ref_of(view)),
-      start_url_(std::move(start_url)),
-      crashes_(CRASH_LIMIT, CRASH_PERIOD) {
+      start_url_(std::move(start_url)) {
   g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(on_terminated), this);
   g_signal_connect(view_.get(), "notify::is-web-process-responsive", G_CALLBACK(on_responsive_changed), this);
 }
@@ -113,9 +107,15 @@ void PageRecovery::reload_hung_page() {
 }
 
 void PageRecovery::ask(Question question) {
-  const bool stopped = question == Question::stopped;
-  dialog_.ask(window_, stopped ? STOPPED : NOT_RESPONDING, G_CALLBACK(on_response), G_CALLBACK(on_dialog_close),
-              this);
+  QuestionWording words = NOT_RESPONDING;
+  std::string stopped_text;
+  if (question == Question::stopped) {
+    stopped_text = "The page in this window stopped working " + crashes_.in_words() +
+                   ", so it was not reloaded again by itself.";
+    words = STOPPED;
+    words.text = stopped_text.c_str();
+  }
+  dialog_.ask(window_, words, G_CALLBACK(on_response), G_CALLBACK(on_dialog_close), this);
   asking_ = question;
 }
 

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -13,7 +12,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "instance/socket_io.hpp"
+#include "platform/private_folder.hpp"
+#include "webshell/base/socket_io.hpp"
 
 namespace webshell::detail {
 namespace {
@@ -24,15 +24,6 @@ constexpr std::chrono::milliseconds LOCK_RETRY{20};
 bool plain_file_name(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
          name.find('\0') == std::string_view::npos;
-}
-
-// The folder exists (made now if it was missing), is a real folder and no one but this
-// user may look into it.
-bool private_folder(const std::string& folder) {
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0) return false;
-  return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 0077) == 0;
 }
 
 bool lock_within(int fd, std::chrono::milliseconds timeout) {
@@ -57,15 +48,10 @@ const sockaddr* generic(const sockaddr_un& address) {
   return reinterpret_cast<const sockaddr*>(&address);
 }
 
-bool set_non_blocking(int fd) {
-  int flags = ::fcntl(fd, F_GETFL);
-  return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-}
-
 // Sends `own` and reads the running copy's answer: true when it accepted.
 bool hand_over(int fd, const HandOver& own, std::chrono::milliseconds timeout) {
   std::string message = encode_hand_over(own);
-  if (message.size() > MAX_HAND_OVER_BYTES || !set_non_blocking(fd)) return false;
+  if (message.size() > MAX_HAND_OVER_BYTES || !set_nonblocking(fd)) return false;
   Deadline deadline = std::chrono::steady_clock::now() + timeout;
   if (!write_all(fd, message, deadline) || ::shutdown(fd, SHUT_WR) != 0) return false;
   std::optional<std::string> answer = read_to_end(fd, InstanceListener::ACCEPTED.size(), deadline);
@@ -84,7 +70,7 @@ ClaimOutcome claim_running_copy(const std::string& folder, const HandOver& own, 
                                 const InstanceTimeouts& timeouts) {
   const std::string path = folder + "/instance.sock";
   std::optional<sockaddr_un> address = address_of(path);
-  if (!address || !private_folder(folder)) return {};
+  if (!address || !make_private_folder(folder, WiderRights::refuse).ok()) return {};
 
   // Held until this copy listens or knows where to hand over; closing it lets the next go.
   UniqueFd lock(::open((folder + "/instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));

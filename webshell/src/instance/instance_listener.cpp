@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "instance/socket_io.hpp"
+#include "webshell/base/socket_io.hpp"
 
 namespace webshell::detail {
 namespace {

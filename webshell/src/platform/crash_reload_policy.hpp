@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <string>
 
 namespace webshell::detail {
 
@@ -13,13 +14,20 @@ class CrashReloadPolicy {
  public:
   using Clock = std::chrono::steady_clock;
 
-  CrashReloadPolicy(std::size_t limit, Clock::duration period) : limit_(limit), period_(period) {}
+  // Three crashes within a minute are a page that crashes as it loads, or soon after.
+  static constexpr std::size_t LIMIT = 3;
+  static constexpr std::chrono::minutes PERIOD{1};
+
+  explicit CrashReloadPolicy(std::size_t limit = LIMIT, Clock::duration period = PERIOD)
+      : limit_(limit), period_(period) {}
 
   // Records a crash at `now`: true when the page is reloaded by itself, false when the user
   // is asked.
   bool reload_after_crash(Clock::time_point now);
   // The user chose to reload: the crashes before no longer count.
   void forget() { crashes_.clear(); }
+  // The rule as the user reads it: "three times within a minute".
+  std::string in_words() const;
 
  private:
   std::size_t limit_;

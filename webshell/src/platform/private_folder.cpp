@@ -30,7 +30,7 @@ Status narrow(int fd, const std::string& path, mode_t mode) {
 
 }  // namespace
 
-Status make_private_folder(const std::string& path) {
+Status make_private_folder(const std::string& path, WiderRights existing) {
   std::filesystem::path so_far;
   for (const std::filesystem::path& part : std::filesystem::path(path)) {
     so_far /= part;
@@ -41,8 +41,14 @@ Status make_private_folder(const std::string& path) {
       return failure("create", so_far.string());
     }
   }
-  UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const int no_link = existing == WiderRights::refuse ? O_NOFOLLOW : 0;
+  UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | no_link));
   if (!folder) return failure("open", path);
+  if (existing == WiderRights::refuse) {
+    struct stat st {};
+    if (::fstat(folder.get(), &st) != 0) return failure("inspect", path);
+    if ((st.st_mode & 0077) != 0) return Error{path + " may be entered by other users"};
+  }
   return narrow(folder.get(), path, 0700);
 }
 

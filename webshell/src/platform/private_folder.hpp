@@ -8,12 +8,21 @@
 
 namespace webshell::detail {
 
+// What becomes of a folder that exists already with rights for others.
+enum class WiderRights {
+  // Narrowed to the owner's: the user's own data. A symbolic link is followed, so a folder
+  // the user moved elsewhere is narrowed where it is.
+  narrow,
+  // Refused, and so is a symbolic link: a meeting point that another user could have made
+  // first to listen in.
+  refuse,
+};
+
 // Makes `path` a folder that only its owner may enter (0700), whatever the umask: created so
 // when missing, with each missing parent 0700 too (as the base-directory rules ask of folders
-// made for the user), and narrowed when it exists with other rights. A symbolic link is
-// followed, so a folder the user moved elsewhere is narrowed where it is. Fails when `path`
-// is not a folder, belongs to another user or cannot be changed.
-Status make_private_folder(const std::string& path);
+// made for the user); an existing one is treated as `existing` says. Fails when `path` is
+// not a folder, belongs to another user or cannot be changed.
+Status make_private_folder(const std::string& path, WiderRights existing);
 
 // Makes `path` a file that only its owner may read or write (0600): created empty when
 // missing, narrowed when it exists with other rights. Fails like make_private_folder.

@@ -1,6 +1,6 @@
 #include "canonicalize.hpp"
 
-#include "text/percent.hpp"
+#include "text/percent_encode.hpp"
 #include "url_record.hpp"
 #include "webshell/url/url_pattern.hpp"
 

@@ -6,7 +6,8 @@
 
 #include "host_chars.hpp"
 #include "idna.hpp"
-#include "text/percent.hpp"
+#include "text/percent_encode.hpp"
+#include "webshell/text/percent_decode.hpp"
 #include "webshell/text/utf8.hpp"
 
 namespace webshell::detail {
@@ -268,7 +269,7 @@ std::optional<UrlError> parse_host(std::string_view input, bool opaque, ParsedHo
     return std::nullopt;
   }
   // step 4: percent-decode, then UTF-8 decode without BOM
-  std::string decoded = percent_decode(input);
+  std::string decoded = percent_decode(input, PlusSign::itself);
   if (!is_valid_utf8(decoded)) decoded = replace_invalid_utf8(decoded);
   // steps 5-6: domain to ASCII
   std::optional<std::string> ascii = domain_to_ascii(decoded);

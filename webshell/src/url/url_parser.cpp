@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host.hpp"
-#include "text/percent.hpp"
+#include "text/percent_encode.hpp"
 #include "url_record.hpp"
 #include "webshell/text/utf8.hpp"
 

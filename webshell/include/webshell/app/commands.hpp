@@ -24,11 +24,14 @@ struct Caller {
   std::string token;    // identifies the calling document for as long as it is shown
 };
 
+// How a call ended for the page: its promise resolved with a value or rejected with an error.
+enum class Settled { resolved, rejected };
+
 // The answer to one call. Copyable and usable from any thread; only the first answer
 // counts, and a call nobody answers is rejected when its last Reply goes away.
 class Reply {
  public:
-  using Sink = std::function<void(bool ok, nlohmann::json value_or_error)>;
+  using Sink = std::function<void(Settled settled, nlohmann::json value_or_error)>;
   explicit Reply(Sink sink);
 
   void resolve(nlohmann::json value = nullptr) const;

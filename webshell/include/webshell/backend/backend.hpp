@@ -19,6 +19,7 @@
 #include "webshell/app/window_state.hpp"
 #include "webshell/backend/desktop.hpp"
 #include "webshell/base/result.hpp"
+#include "webshell/bridge/bridge_answer.hpp"
 
 namespace webshell {
 
@@ -28,6 +29,8 @@ class NativeWindow {
   virtual ~NativeWindow() = default;
 
   virtual const std::string& label() const = 0;
+  // A window holds one web view, which carries the window's label.
+  const std::string& webview_label() const { return label(); }
   virtual Status hide() = 0;
   virtual Status show() = 0;
   virtual Status focus() = 0;
@@ -49,10 +52,6 @@ class NativeWindow {
   // Runs `script` in the bridge's private script world of the top frame.
   virtual void run_bridge_script(const std::string& script) = 0;
 };
-
-// The answer to one bridge message: `ok` with the reply text the page reads, or not ok
-// with an error for a message that could not be read at all.
-using BridgeAnswer = std::function<void(bool ok, std::string text)>;
 
 // What a backend reports to the shell, on the main thread, from inside its run loop.
 class BackendHost {

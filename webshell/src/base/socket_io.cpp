@@ -1,12 +1,13 @@
-#include "socket_io.hpp"
+#include "webshell/base/socket_io.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 
 #include <array>
 #include <cerrno>
 
-namespace webshell::detail {
+namespace webshell {
 namespace {
 
 // Waits until `fd` is ready for `events`; false at the deadline, when stopped or on an error.
@@ -26,6 +27,11 @@ bool wait_for(int fd, short events, Deadline deadline, int stop_fd) {
 }
 
 }  // namespace
+
+bool set_nonblocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
 
 bool write_all(int fd, std::string_view data, Deadline deadline, int stop_fd) {
   while (!data.empty()) {
@@ -59,4 +65,4 @@ std::optional<std::string> read_to_end(int fd, std::size_t max_bytes, Deadline d
   }
 }
 
-}  // namespace webshell::detail
+}  // namespace webshell

@@ -3,8 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "webshell/text/percent_decode.hpp"
-
 namespace webshell::detail {
 
 // The URL Standard's percent-encode sets, each a superset of the one before it except
