@@ -47,7 +47,6 @@ TEST_F(Configuration, IdentityAndPackageInformation) {
   EXPECT_EQ(c.identity.product_name, "Orvantis");
   EXPECT_EQ(c.identity.version, "0.1.0");
   EXPECT_EQ(c.identity.identifier, "com.velq.desktop");
-  EXPECT_FALSE(c.identity.main_binary_name);
   EXPECT_EQ(ctx.package.version, (webshell::SemVer{0, 1, 0, "", ""}));
   EXPECT_EQ(ctx.package.name, "Orvantis");
   EXPECT_EQ(ctx.package.package_name, "velq-desktop");
@@ -59,19 +58,14 @@ TEST_F(Configuration, IdentityAndPackageInformation) {
 TEST_F(Configuration, SecurityBuildBundleAndFacilities) {
   const auto& c = ctx.config;
   EXPECT_TRUE(c.app.global_script_interface);
-  EXPECT_FALSE(c.app.private_platform_apis);
-  EXPECT_FALSE(c.app.tray_icon);
   EXPECT_FALSE(c.security.content_security_policy);
   EXPECT_FALSE(c.security.dev_content_security_policy);
   EXPECT_TRUE(c.security.extra_response_headers.empty());
-  EXPECT_FALSE(c.security.freeze_prototypes);
-  EXPECT_FALSE(c.security.isolation_page);
-  EXPECT_FALSE(c.security.local_file_protocol.enabled);
-  EXPECT_TRUE(c.security.local_file_protocol.allowed_paths.empty());
-  EXPECT_EQ(c.security.permission_sets, std::vector<std::string>{"default"});
   EXPECT_EQ(c.build.dev_server_url, "http://localhost:3000/");
-  EXPECT_EQ(c.build.frontend_dir, "../desktop-shell");
-  EXPECT_EQ(c.bundle.icons,
+  // What the build packaged.
+  EXPECT_STREQ(orvantis::build_settings::FRONTEND_DIR, "../desktop-shell");
+  EXPECT_EQ(std::vector<std::string>(std::begin(orvantis::build_settings::BUNDLE_ICONS),
+                                     std::end(orvantis::build_settings::BUNDLE_ICONS)),
             (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                                       "icons/icon.icns", "icons/icon.ico"}));
   EXPECT_EQ(c.facilities.deep_link.desktop_schemes, std::vector<std::string>{"vedurudovor"});

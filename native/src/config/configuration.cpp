@@ -22,7 +22,7 @@ webshell::Url parse_url(const char* text) {
 
 webshell::Image default_window_icon() {
   static_assert(generated::default_icon_width == 32 && generated::default_icon_height == 32,
-                "icons/32x32.png must be 32 x 32 pixels");
+                "the first bundle icon must be 32 x 32 pixels");
   static_assert(generated::default_icon_size == 32 * 32 * 4);
   return {generated::default_icon_width, generated::default_icon_height,
           std::vector<std::uint8_t>(generated::default_icon,
@@ -40,16 +40,14 @@ webshell::AppContext build_configuration(webshell::Assets assets, RunKind run) {
   webshell::AppContext ctx;
   webshell::Config& c = ctx.config;
 
-  c.identity = {PRODUCT_NAME, VERSION, APP_IDENTIFIER, std::nullopt};
+  c.identity = {PRODUCT_NAME, VERSION, APP_IDENTIFIER};
   c.app.global_script_interface = true;
-  c.security.permission_sets = {"default"};
+  // The shell's pages carry no content security policy and no extra headers: the record's
+  // defaults.
 
   // The development server as the URL parser stores it: the empty path becomes "/".
   c.build.dev_server_url = parse_url(DEV_SERVER_URL).href();
-  c.build.frontend_dir = "../desktop-shell";
   c.build.developer_tools = run == RunKind::development;
-  c.bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
-                    "icons/icon.ico"};
   c.facilities.deep_link.desktop_schemes = {DEEP_LINK_SCHEME};
 
   ctx.package = {PRODUCT_NAME,

@@ -83,8 +83,8 @@ webshell::PermissionTable build_permission_table(RunKind run) {
     for (const webshell::GrantContext& context : contexts) set.push_back({context, main_window, {}, scope});
     auto& grants = table[command];
     grants = set;
-    // The event commands come from two permission sets that both grant them; the
-    // duplicate is kept as resolved and changes no decision.
+    // The event commands are granted twice over, as the bridge's own commands and again as
+    // the event service's; a grant given twice changes no decision.
     if (command.starts_with("plugin:event|")) grants.insert(grants.end(), set.begin(), set.end());
   }
   return table;

@@ -14,7 +14,7 @@ inline constexpr std::uint32_t OPENER_SCOPE = 1;
 // Wire names of the commands the hosted page may call, service by service.
 std::vector<std::string> permitted_commands();
 
-// The grants of the "default" permission set: every permitted command from the shell's
+// The permission table: every permitted command granted to the shell's
 // own pages and the product web service, and in a development run the development server
 // too, in the main window only.
 webshell::PermissionTable build_permission_table(RunKind run);

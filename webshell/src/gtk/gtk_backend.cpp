@@ -120,7 +120,7 @@ Status GtkBackend::start(BackendHost& host) {
   install_style();
   appearance_ = std::make_unique<DesktopAppearance>();
   if (Status kept = keep_website_data(); !kept.ok()) return kept;
-  register_local_scheme(webkit_web_context_get_default(), ctx.assets);
+  register_local_scheme(webkit_web_context_get_default(), ctx);
   check_spelling(webkit_web_context_get_default());
   return {};
 }

@@ -2,12 +2,12 @@
 
 #include <webkit/webkit.h>
 
-#include "webshell/app/assets.hpp"
+#include "webshell/app/config.hpp"
 
 namespace webshell::gtk {
 
-// Serves `assets` at the local origin for every web view of `context`. The table must
-// outlive the context.
-void register_local_scheme(WebKitWebContext* context, const Assets& assets);
+// Serves the application's assets at the local origin for every web view of `context`, with
+// the headers its configuration gives them. `app` must outlive the context.
+void register_local_scheme(WebKitWebContext* context, const AppContext& app);
 
 }  // namespace webshell::gtk

@@ -12,47 +12,34 @@
 
 namespace webshell {
 
-// The build-time description of an application. Settings the application does not set
-// keep the defaults written here; windows are created in code, never from this record.
+// The build-time description of an application: each setting here is read by the shell.
+// Settings the application does not set keep the defaults written here; windows are created
+// in code, never from this record, and what a program packages (its page's folder, its icons)
+// is the program's build's business.
 struct Config {
   struct Identity {
-    std::string product_name;
+    std::string product_name;  // window titles, the application's name to the desktop
     std::string version;
-    std::string identifier;                       // reverse-DNS; keys the single running copy
-    std::optional<std::string> main_binary_name;  // none: the package name applies
+    std::string identifier;  // reverse-DNS; keys the single running copy and the data folders
   } identity;
 
   struct Application {
     bool global_script_interface = false;  // inject the page-side objects into every page
-    bool private_platform_apis = false;
-    std::optional<std::string> tray_icon;  // none: no status-bar icon
   } app;
 
+  // Headers of the pages at the shell's local origin (see respond_local): none by default.
   struct Security {
-    std::optional<std::string> content_security_policy;      // release builds
-    std::optional<std::string> dev_content_security_policy;  // development builds
+    std::optional<std::string> content_security_policy;      // a normal run
+    std::optional<std::string> dev_content_security_policy;  // a run with developer_tools
     std::map<std::string, std::string> extra_response_headers;
-    bool freeze_prototypes = false;
-    bool keep_page_policies_unmodified = false;
-    std::optional<std::string> isolation_page;
-    struct LocalFileProtocol {
-      bool enabled = false;
-      std::vector<std::string> allowed_paths;
-    } local_file_protocol;
-    std::vector<std::string> permission_sets;
   } security;
 
   struct Build {
     std::string dev_server_url;  // normalised: "http://localhost:3000/"
-    std::string frontend_dir;    // relative to the program's source folder
-    // The engine's web inspector from the keyboard (F12, Ctrl+Shift+I) and the context menu:
-    // for a development run only.
+    // The engine's web inspector from the keyboard (F12, Ctrl+Shift+I) and the context menu,
+    // and the development policy above: for a development run only.
     bool developer_tools = false;
   } build;
-
-  struct Bundle {
-    std::vector<std::string> icons;  // in order; the first is also the default window icon
-  } bundle;
 
   struct Facilities {
     struct DeepLink {
