@@ -82,8 +82,8 @@ TEST_F(Configuration, DefaultWindowIconIsThe32PixelIconAsRgba) {
 
 TEST_F(Configuration, PermissionTableGrantsEveryCommandToTheMainWindowOfThreeOrigins) {
   const std::string product = std::string("https://") + orvantis::build_settings::PRODUCT_HOST;
-  EXPECT_EQ(ctx.permissions.size(), 117u);
-  EXPECT_EQ(orvantis::permitted_commands().size(), 117u);
+  // Every permitted command has its row (program_tests checks that each is registered).
+  EXPECT_EQ(ctx.permissions.size(), orvantis::permitted_commands().size());
   for (const auto& [command, grants] : ctx.permissions) {
     SCOPED_TRACE(command);
     bool event = command.starts_with("plugin:event|");
@@ -106,7 +106,7 @@ TEST_F(Configuration, PermissionTableGrantsEveryCommandToTheMainWindowOfThreeOri
 TEST(NormalRunConfiguration, TheDevelopmentServerIsNeitherGrantedNorInTheOpenersScope) {
   const webshell::AppContext ctx = orvantis::build_configuration({}, RunKind::normal);
   const std::string product = std::string("https://") + orvantis::build_settings::PRODUCT_HOST;
-  EXPECT_EQ(ctx.permissions.size(), 117u);
+  EXPECT_EQ(ctx.permissions.size(), orvantis::permitted_commands().size());
   for (const auto& [command, grants] : ctx.permissions) {
     SCOPED_TRACE(command);
     ASSERT_EQ(grants.size(), command.starts_with("plugin:event|") ? 4u : 2u);

@@ -55,6 +55,10 @@ std::size_t AppHandle::resource_count() const {
   return runtime_->resource_count();
 }
 
+std::vector<std::string> AppHandle::command_names() const {
+  return runtime_->command_names();
+}
+
 const std::vector<std::shared_ptr<Facility>>& AppHandle::facilities() const {
   return runtime_->facilities();
 }

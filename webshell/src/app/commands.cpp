@@ -37,6 +37,13 @@ const Command* CommandRegistry::find(std::string_view wire_name) const {
   return it == commands_.end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> CommandRegistry::names() const {
+  std::vector<std::string> out;
+  out.reserve(commands_.size());
+  for (const auto& entry : commands_) out.push_back(entry.first);
+  return out;
+}
+
 namespace {
 
 using nlohmann::json;

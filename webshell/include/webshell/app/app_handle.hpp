@@ -67,6 +67,9 @@ class AppHandle final : public EventSink {
 
   // Main thread only. How many objects the pages made (images, menus) are still open.
   std::size_t resource_count() const;
+  // Main thread only. The wire names of every command registered for pages (the shell's own
+  // and its facilities'), in order, whether or not the permission table grants them.
+  std::vector<std::string> command_names() const;
 
   // The registered facility of type F, if there is one.
   template <class F>

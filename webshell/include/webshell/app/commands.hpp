@@ -65,6 +65,8 @@ class CommandRegistry {
   // is a programming error.
   void add(std::string wire_name, Command command);
   const Command* find(std::string_view wire_name) const;
+  // Every registered wire name, in order.
+  std::vector<std::string> names() const;
 
  private:
   std::map<std::string, Command, std::less<>> commands_;

@@ -1,0 +1,85 @@
+// The page API as a real page finds it in the real engine, held to its reference: every
+// member of window.webshell is declared in docs/page-api.d.ts and nothing more is declared,
+// and every command the members call is one the reference names (and one the shell
+// registers, unless the reference names it as refused). The page answers the calls itself,
+// so that none reaches the shell and each function runs to its end.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <string>
+
+#include "support/page_api_reference.hpp"
+#include "support/page_test.hpp"
+
+namespace orvantis::testing {
+namespace {
+
+using nlohmann::json;
+
+constexpr char TEST_PAGE[] = R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>page api</title></head><body>
+<script src="/report.js"></script>
+<script>
+const called = new Set();
+// Taken before the shell's side sees it, and answered with null.
+window.addEventListener('webshell:call', (event) => {
+  event.stopImmediatePropagation();
+  const text = String(event.detail);
+  const id = text.slice(0, text.indexOf('\n'));
+  const call = JSON.parse(text.slice(text.indexOf('\n', id.length + 1) + 1));
+  called.add(call.cmd);
+  document.dispatchEvent(new CustomEvent('webshell:reply',
+      {detail: `${id}\nr` + JSON.stringify({id: call.id, ok: true, value: null})}));
+}, true);
+
+const settle = (value) => Promise.race([Promise.resolve(value).catch(() => {}),
+                                        new Promise((done) => setTimeout(done, 200))]);
+addEventListener('load', async () => {
+  const api = window.webshell;
+  const members = {'': Object.getOwnPropertyNames(api)};
+  // The members of each service's object; `invoke` calls whatever it is given.
+  const functions = [];
+  for (const name of members['']) {
+    const value = api[name];
+    if (value && typeof value === 'object') {
+      members[name] = Object.getOwnPropertyNames(value);
+      for (const inner of members[name]) if (typeof value[inner] === 'function') functions.push(value[inner]);
+    }
+  }
+  // Each function with arguments of the usual shapes, then with none.
+  for (const f of functions)
+    for (const args of [['main', () => {}, 1], []]) {
+      try { await settle(f(...args)); } catch (e) {}
+    }
+  report('api', {members, called: [...called].sort()});
+});
+</script></body></html>
+)html";
+
+using PageApiE2E = PageTestOf<TEST_PAGE>;
+
+TEST_F(PageApiE2E, TheGlobalObjectsAreTheDeclaredOnesAndCallOnlyDocumentedCommands) {
+  start("http://localhost:3000/api");
+  auto found = wait_report("api");
+  ASSERT_TRUE(found) << shell->stderr_text();
+
+  std::map<std::string, Names> members;
+  for (const auto& [object, names] : (*found)["members"].items())
+    members[object] = names.get<Names>();
+  std::map<std::string, Names> declared = read_declarations();
+  for (const auto& [object, names] : declared) EXPECT_TRUE(members.contains(object)) << object << " is declared only";
+  for (const auto& [object, names] : members)
+    EXPECT_EQ(names, declared[object]) << "window.webshell" << (object.empty() ? "" : ".") << object
+                                       << ": what the page finds, and what docs/page-api.d.ts declares";
+
+  const Reference reference = read_reference();
+  const Names called = (*found)["called"].get<Names>();
+  EXPECT_GT(called.size(), 100u) << "the functions ran";
+  for (const std::string& command : called)
+    EXPECT_TRUE(reference.all.contains(command)) << command << " is called, but not in docs/page-api.md";
+}
+
+}  // namespace
+}  // namespace orvantis::testing

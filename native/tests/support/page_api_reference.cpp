@@ -1,0 +1,112 @@
+#include "support/page_api_reference.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <vector>
+
+namespace orvantis::testing {
+namespace {
+
+std::vector<std::string> lines_of(const char* path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The member a line of a type declares at `indent` spaces, or nothing.
+std::string member_at(const std::string& line, std::size_t indent) {
+  static const std::regex MEMBER(R"(^([A-Za-z_]\w*)\??\s*[(:<])");
+  if (line.size() <= indent || line.find_first_not_of(' ') != indent) return {};
+  std::smatch found;
+  const std::string rest = line.substr(indent);
+  return std::regex_search(rest, found, MEMBER) ? found[1].str() : std::string();
+}
+
+}  // namespace
+
+Reference read_reference() {
+  static const std::regex FULL(R"(^plugin:([a-z-]+)\|[a-z_]+$)");
+  static const std::regex OPERATION(R"(^[a-z_]+$)");
+  static const std::regex REMARK(R"(\([^)]*\))");
+  static const std::regex QUOTED("`([^`]*)`");
+  Reference reference;
+  std::string heading;
+  for (std::string line : lines_of(VELQ_SOURCE_DIR "/docs/page-api.md")) {
+    if (line.starts_with("#")) heading = line;
+    if (line.starts_with("| ")) line = line.substr(2, line.find(" | ", 2) - 2);
+    line = std::regex_replace(line, REMARK, "");
+    std::string service;
+    for (std::sregex_iterator it(line.begin(), line.end(), QUOTED), end; it != end; ++it) {
+      const std::string word = (*it)[1];
+      std::smatch full;
+      std::string name;
+      if (std::regex_match(word, full, FULL)) {
+        service = full[1];
+        name = word;
+      } else if (!service.empty() && std::regex_match(word, OPERATION)) {
+        name = "plugin:" + service + "|" + word;
+      } else {
+        continue;
+      }
+      reference.all.insert(name);
+      if (heading == REFUSED_HEADING) reference.refused.insert(name);
+    }
+  }
+  return reference;
+}
+
+std::map<std::string, Names> read_declarations() {
+  static const std::regex INTERFACE(R"(^export interface (\w+)(<[^>]*>)? \{$)");
+  static const std::regex NAMED(R"(^  (\w+): (\w+);$)");
+  static const std::regex PICKED(R"(^  (\w+): Pick<\w+, ([^>]*)>;$)");
+  static const std::regex QUOTED("'(\\w+)'");
+  const std::vector<std::string> lines = lines_of(VELQ_SOURCE_DIR "/docs/page-api.d.ts");
+
+  // Every interface written over several lines, with the members at its first level.
+  std::map<std::string, Names> interfaces;
+  std::string open;
+  for (const std::string& line : lines) {
+    std::smatch found;
+    if (std::regex_match(line, found, INTERFACE)) {
+      open = found[1];
+      interfaces[open];
+    } else if (line == "}") {
+      open.clear();
+    } else if (!open.empty()) {
+      if (std::string member = member_at(line, 2); !member.empty()) interfaces[open].insert(member);
+    }
+  }
+
+  // The global object, GlobalApi: each member, and what each member object holds.
+  std::map<std::string, Names> api{{"", {}}};
+  auto line = std::find(lines.begin(), lines.end(), "export interface GlobalApi {");
+  std::string object;  // the member object written out in place that is open
+  for (; line != lines.end() && *line != "}"; ++line) {
+    std::smatch found;
+    if (!object.empty()) {
+      if (*line == "  };")
+        object.clear();
+      else if (std::string member = member_at(*line, 4); !member.empty())
+        api[object].insert(member);
+      continue;
+    }
+    std::string member = member_at(*line, 2);
+    if (member.empty()) continue;
+    api[""].insert(member);
+    if (line->ends_with("{")) {
+      object = member;
+      api[object];
+    } else if (std::regex_match(*line, found, PICKED)) {
+      const std::string picks = found[2];
+      for (std::sregex_iterator it(picks.begin(), picks.end(), QUOTED), end; it != end; ++it)
+        api[member].insert((*it)[1]);
+    } else if (std::regex_match(*line, found, NAMED) && interfaces.contains(found[2])) {
+      api[member] = interfaces[found[2]];
+    }
+  }
+  return api;
+}
+
+}  // namespace orvantis::testing

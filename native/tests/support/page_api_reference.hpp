@@ -1,0 +1,32 @@
+#pragma once
+
+// What the page API's reference (docs/page-api.md) and its declarations (docs/page-api.d.ts)
+// say, read for the tests that hold them to the code.
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace orvantis::testing {
+
+using Names = std::set<std::string>;
+
+struct Reference {
+  Names all;      // every command the reference names
+  Names refused;  // those it says the scripts offer and the permissions refuse
+};
+
+inline constexpr std::string_view REFUSED_HEADING = "### Offered but refused by the Orvantis permissions";
+
+// The commands docs/page-api.md names: a command is written in full, in backticks, as
+// `plugin:<service>|<operation>`, and may be followed on its line by more operations of that
+// service alone, each in backticks. In a table only the first cell names commands; what
+// stands in parentheses is a remark.
+Reference read_reference();
+
+// The members docs/page-api.d.ts declares for `window.webshell`, by object: "" for the
+// members of the object itself (such as `invoke`), then one entry per member object (`app`,
+// `window`, ...), whether written out in place or as a named interface or a Pick of one.
+std::map<std::string, Names> read_declarations();
+
+}  // namespace orvantis::testing
