@@ -1,14 +1,9 @@
 # velq_discover_tests(<target> LABELS <label>... [other gtest_discover_tests arguments]):
 # gtest_discover_tests with more than one label. gtest_discover_tests flattens list-valued
 # test properties, so the labels are set afterwards, by a file that CTest reads right after
-# the discovered tests. Programs whose tests carry the label `threads` are also built by the
-# target velq-threaded-tests, so that the ThreadSanitizer build makes only those.
-add_custom_target(velq-threaded-tests)
+# the discovered tests.
 function(velq_discover_tests target)
   cmake_parse_arguments(arg "" "" "LABELS" ${ARGN})
-  if("threads" IN_LIST arg_LABELS)
-    add_dependencies(velq-threaded-tests ${target})
-  endif()
   gtest_discover_tests(${target} ${arg_UNPARSED_ARGUMENTS})
   set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake")
   file(WRITE "${labels_file}"

@@ -6,7 +6,9 @@
 #   2. every test again under AddressSanitizer + UndefinedBehaviorSanitizer, the whole
 #      program in the end-to-end tests included (the web engine's own processes are not
 #      instrumented);
-#   3. the threaded tests under ThreadSanitizer;
+#   3. the build without the toolkit (-DWEBSHELL_GTK=OFF: the portable libraries, the headless
+#      backend, the program's portable parts), under ThreadSanitizer, and every test it has:
+#      the unit tests and the threaded ones;
 #   4. each fuzz target (built alone, with what it needs) for FUZZ_SECONDS (default 60) with
 #      libFuzzer, starting from its seed inputs in fuzz/corpus/<target>/ (copied, so the run
 #      never writes to the checkout).
@@ -58,12 +60,14 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan -j "$jobs" --output-on-failure -E "$asan_skip"
 echo "sanitizer stage: $((SECONDS - asan_started)) s"
 
-if grep -rqs 'LABELS.*threads' --include=CMakeLists.txt native webshell; then
-  step "threaded tests under ThreadSanitizer"
-  TARGET=velq-threaded-tests configure_and_build build/tsan -DVELQ_SANITIZE=thread -DVELQ_BENCH=OFF
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    ctest --test-dir build/tsan -j "$jobs" -L threads --output-on-failure
-fi
+# One build shows both: that the portable parts need no toolkit (nothing here looks for GTK,
+# GLib or WebKit), and that their threads agree under ThreadSanitizer.
+step "without the toolkit, under ThreadSanitizer: unit and threaded tests"
+tsan_started=$SECONDS
+configure_and_build build/tsan -DVELQ_SANITIZE=thread -DVELQ_BENCH=OFF -DWEBSHELL_GTK=OFF
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir build/tsan -j "$jobs" --output-on-failure
+echo "toolkit-free stage: $((SECONDS - tsan_started)) s"
 
 if grep -rqs 'velq_fuzz_target' --include=CMakeLists.txt native webshell; then
   step "fuzz targets, ${fuzz_seconds} s each"

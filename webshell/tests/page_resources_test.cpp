@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "local_page_call.hpp"
+#include "png_fixtures.hpp"
 #include "services/menu_commands.hpp"
 #include "webshell/app/app.hpp"
 #include "webshell/testing/headless_backend.hpp"
@@ -18,23 +19,9 @@ namespace {
 using nlohmann::json;
 using webshell::testing::HeadlessBackend;
 
-// 2x1 RGBA: opaque red, then blue at half alpha.
-const std::vector<int> RGBA_PNG = {137, 80,  78,  71, 13, 10, 26, 10,  0,  0,   0,   13,  73,  72,  68,
-                                   82,  0,   0,   0,  2,  0,  0,  0,   1,  8,   6,   0,   0,   0,   244,
-                                   34,  127, 138, 0,  0,  0,  14, 73,  68, 65,  84,  120, 156, 99,  248,
-                                   207, 192, 0,   66, 13, 0,  15, 122, 3,  126, 119, 233, 127, 151, 0,
-                                   0,   0,   0,   73, 69, 78, 68, 174, 66, 96,  130};
-// 1x2 RGB without alpha: green above white.
-const std::vector<int> RGB_PNG = {137, 80,  78,  71,  13,  10,  26,  10, 0,  0,   0,  13,  73,  72,  68,
-                                  82,  0,   0,   0,   1,   0,   0,   0,  2,  8,   2,  0,   0,   0,   22,
-                                  227, 33,  112, 0,   0,   0,   16,  73, 68, 65,  84, 120, 156, 99,  96,
-                                  248, 207, 192, 240, 255, 255, 127, 0,  11, 252, 3,  253, 68,  117, 30,
-                                  250, 0,   0,   0,   0,   73,  69,  78, 68, 174, 66, 96,  130};
-// 69 bytes whose header claims 60000x60000 RGBA (13 GiB decoded), with a little pixel data.
-const std::vector<int> HUGE_CLAIM_PNG = {
-    137, 80, 78, 71, 13, 10, 26,  10,  0,   0,   0,  13, 73, 72, 68, 82, 0,  0,  234, 96,  0,  0,  234,
-    96,  8,  6,  0,  0,  0,  128, 210, 117, 66,  0,  0,  0,  12, 73, 68, 65, 84, 120, 218, 99, 96, 160,
-    12,  0,  0,  0,  64, 0,  1,   137, 201, 175, 67, 0,  0,  0,  0,  73, 69, 78, 68,  174, 66, 96, 130};
+using webshell_test::HUGE_CLAIM_PNG;
+using webshell_test::RGB_PNG;
+using webshell_test::RGBA_PNG;
 
 using Answer = webshell::testing::PageAnswer;
 

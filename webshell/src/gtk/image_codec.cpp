@@ -24,8 +24,8 @@ void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer d
   auto* size = static_cast<PictureSize*>(data);
   size->width = width;
   size->height = height;
-  size->too_large =
-      width <= 0 || height <= 0 || std::uint64_t(width) * std::uint64_t(height) > platform::MAX_DECODED_PIXELS;
+  size->too_large = width <= 0 || height <= 0 ||
+                    std::uint64_t(width) * std::uint64_t(height) > platform::MAX_DECODED_PIXELS;
   if (size->too_large) gdk_pixbuf_loader_set_size(loader, 0, 0);
 }
 
@@ -54,9 +54,8 @@ Result<Image> decode_image(const std::vector<std::uint8_t>& bytes) {
   // The loader is closed either way: it complains when freed open.
   const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? error.out() : nullptr) != FALSE;
   if (size.too_large) {
-    return Error{"the image is too large to decode: " + std::to_string(size.width) + " x " +
-                 std::to_string(size.height) + " pixels (at most " + std::to_string(platform::MAX_DECODED_PIXELS) +
-                 ")"};
+    return Error{platform::too_large_to_decode(static_cast<std::uint64_t>(std::max(size.width, 0)),
+                                               static_cast<std::uint64_t>(std::max(size.height, 0)))};
   }
   if (!written || !closed) return Error{"the image cannot be decoded: " + error.message("unknown format")};
   GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader.get());

@@ -8,8 +8,7 @@
 #include "webshell/base/result.hpp"
 
 // Pictures through the image loaders of the toolkit's picture library (gdk-pixbuf), which
-// needs no display: the headless backend decodes with them too, so tests see what users get.
-// Callable from any thread.
+// needs no display. Callable from any thread.
 namespace webshell::gtk {
 
 // A picture of more than platform::MAX_DECODED_PIXELS is refused from its header, before

@@ -2,8 +2,8 @@
 
 // The desktop's services as the headless backend gives them: every request is kept, with its
 // answer, for the test to look at and to answer when it likes (an unanswered request simply
-// never answers, as a dialog the user leaves open). Pictures are decoded for real, with the
-// platform's image loaders, so that what a page's images become is what users get.
+// never answers, as a dialog the user leaves open). Pictures are decoded for real, PNG files
+// only and without the toolkit (the GTK backend's own decoder has its own tests).
 #include <cstdint>
 #include <functional>
 #include <optional>
