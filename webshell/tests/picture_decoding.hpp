@@ -1,6 +1,6 @@
 #pragma once
 
-// Holds a picture decoder to the cases every decoder of the shell answers alike.
+// Holds a backend's picture decoder and scaler to what every backend of the shell does alike.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +12,7 @@
 namespace webshell_test {
 
 using Decoder = std::function<webshell::Result<webshell::Image>(const std::vector<std::uint8_t>&)>;
+using Scaler = std::function<webshell::Image(const webshell::Image&, std::uint32_t side)>;
 
 inline void expect_decodes_the_cases(const Decoder& decode) {
   for (const DecodeCase& c : decode_cases()) {
@@ -26,6 +27,16 @@ inline void expect_decodes_the_cases(const Decoder& decode) {
       EXPECT_EQ(image.error().message.rfind(c.error_start, 0), 0u) << c.name << ": " << image.error().message;
     }
   }
+}
+
+// Smaller in proportion when larger than the side; left alone otherwise.
+inline void expect_scales_to_fit(const Scaler& scale) {
+  const webshell::Image wide{4, 2, std::vector<std::uint8_t>(32, 9)};
+  const webshell::Image scaled = scale(wide, 2);
+  EXPECT_EQ(scaled.width, 2u);
+  EXPECT_EQ(scaled.height, 1u);
+  EXPECT_EQ(scaled.rgba, std::vector<std::uint8_t>(8, 9));
+  EXPECT_EQ(scale(wide, 4).rgba.size(), 32u);
 }
 
 }  // namespace webshell_test
