@@ -24,6 +24,9 @@ sys.path.insert(0, os.path.dirname(HERE))
 from bench_pages import SOFTWARE_RENDERERS, PageHandler, end, serve  # noqa: E402
 
 TIMEOUT = int(os.environ.get("SOAK_TIMEOUT", "1800"))
+# SOAK_ONLY=bounds stops after the calls that once stalled the shell and the bounds of what a
+# page keeps, a run of a minute or two.
+ONLY = os.environ.get("SOAK_ONLY", "")
 SETTLE_SECONDS = 1.0  # lets threads of completed sessions finish before a measurement
 
 
@@ -40,6 +43,7 @@ def measure(pid):
     fds = os.listdir(f"/proc/{pid}/fd")
     return {
         "rss_kib": status_kib("VmRSS"),
+        "peak_kib": status_kib("VmHWM"),
         "pss_kib": pss,
         "threads": len(os.listdir(f"/proc/{pid}/task")),
         "fds": len(fds),
@@ -68,7 +72,10 @@ class Handler(PageHandler):
 
     def do_POST(self):
         body = json.loads(self.rfile.read(int(self.headers.get("Content-Length", "0"))))
-        if self.path == "/mark":
+        if self.path == "/progress":
+            print(f"  ... {body['name']}", flush=True)
+        elif self.path == "/mark":
+            print(f"  ... measuring at {body['name']}", flush=True)
             time.sleep(SETTLE_SECONDS)
             Handler.marks[body["name"]] = measure(Handler.pid)
             Handler.details[body["name"]] = body.get("detail")
@@ -80,7 +87,7 @@ class Handler(PageHandler):
 
 
 def growth(before, after):
-    return {key: after[key] - before[key] for key in before if key != "fd_kinds"}
+    return {key: after[key] - before[key] for key in before if key not in ("fd_kinds", "peak_kib")}
 
 
 def fd_growth(before, after):
@@ -95,7 +102,7 @@ def main():
     runtime_dir = tempfile.mkdtemp(prefix="velq-soak-")  # mode 0700: no hand-over to other copies
     fifo = os.path.join(runtime_dir, "never-ends")  # an image file that nobody writes
     os.mkfifo(fifo)
-    env = dict(os.environ, VELQ_DESKTOP_URL=f"http://localhost:3000/?fifo={fifo}", XDG_RUNTIME_DIR=runtime_dir,
+    env = dict(os.environ, VELQ_DESKTOP_URL=f"http://localhost:3000/?fifo={fifo}&only={ONLY}", XDG_RUNTIME_DIR=runtime_dir,
                **SOFTWARE_RENDERERS)
     # A status area on the run's private session bus, so that tray icons are shown for real.
     # The system's own Python, which has the GLib bindings the watcher needs.
@@ -123,6 +130,22 @@ def main():
         print(f"  {name:6} answered in {stalls[name]['ms']:8.1f} ms: {str(answer)[:110]}")
     print(f"  longest trivial call meanwhile {stalls['longest']:.1f} ms (in a quiet second before: "
           f"{stalls['quiet']:.1f} ms)")
+    bounds, result = Handler.marks["bounds"], Handler.details["bounds"]
+    print(f"what one page may keep and be answered (a {result['png_bytes']}-byte PNG of 4096 x 4096 pixels):")
+    for name, what in (("decodes", "10 decodes of the picture, each kept"),
+                       ("rgba", "the pixels of one as a reply"),
+                       ("listeners", "10,100 listeners"),
+                       ("long_names", "60 listeners with 8 MiB names"),
+                       ("popups", "400 popups, none closed by hand")):
+        r = result[name]
+        print(f"  {what:38} {r['ms']:9.1f} ms  longest trivial call meanwhile {r['longest']:7.1f} ms  "
+              f"{r['ok']} taken")
+        for reason, count in sorted(r["refused"].items()):
+            print(f"      {count:6} x {reason}")
+    print(f"  peak RSS of the shell so far {bounds['peak_kib']} KiB; RSS after, its pictures closed "
+          f"{bounds['rss_kib']} KiB")
+    if ONLY == "bounds":
+        return
     warm, end, open_ = Handler.marks["warm"], Handler.marks["end"], Handler.marks["open"]
     print(f"shell process {os.path.basename(shell)}; measured round took "
           f"{Handler.details['end']['seconds']:.1f} s")

@@ -45,7 +45,6 @@ TEST(RunKind, OnlyAStartOnTheDevelopmentServersOriginIsADevelopmentRun) {
 TEST_F(Configuration, IdentityAndPackageInformation) {
   const auto& c = ctx.config;
   EXPECT_EQ(c.identity.product_name, "Orvantis");
-  EXPECT_EQ(c.identity.version, "0.1.0");
   EXPECT_EQ(c.identity.identifier, "com.velq.desktop");
   EXPECT_EQ(ctx.package.version, (webshell::SemVer{0, 1, 0, "", ""}));
   EXPECT_EQ(ctx.package.name, "Orvantis");
@@ -61,7 +60,6 @@ TEST_F(Configuration, SecurityBuildBundleAndFacilities) {
   EXPECT_FALSE(c.security.content_security_policy);
   EXPECT_FALSE(c.security.dev_content_security_policy);
   EXPECT_TRUE(c.security.extra_response_headers.empty());
-  EXPECT_EQ(c.build.dev_server_url, "http://localhost:3000/");
   // What the build packaged.
   EXPECT_STREQ(orvantis::build_settings::FRONTEND_DIR, "../desktop-shell");
   EXPECT_EQ(std::vector<std::string>(std::begin(orvantis::build_settings::BUNDLE_ICONS),

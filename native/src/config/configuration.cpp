@@ -40,13 +40,11 @@ webshell::AppContext build_configuration(webshell::Assets assets, RunKind run) {
   webshell::AppContext ctx;
   webshell::Config& c = ctx.config;
 
-  c.identity = {PRODUCT_NAME, VERSION, APP_IDENTIFIER};
+  c.identity = {PRODUCT_NAME, APP_IDENTIFIER};
   c.app.global_script_interface = true;
   // The shell's pages carry no content security policy and no extra headers: the record's
   // defaults.
 
-  // The development server as the URL parser stores it: the empty path becomes "/".
-  c.build.dev_server_url = parse_url(DEV_SERVER_URL).href();
   c.build.developer_tools = run == RunKind::development;
   c.facilities.deep_link.desktop_schemes = {DEEP_LINK_SCHEME};
 

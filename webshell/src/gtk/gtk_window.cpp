@@ -1,5 +1,7 @@
 #include "gtk_window.hpp"
 
+#include <utility>
+
 #include "glib_ownership.hpp"
 #include "page_first_keys.hpp"
 #include "platform/zoom_levels.hpp"
@@ -229,9 +231,15 @@ void GtkNativeWindow::run_bridge_script(const std::string& script) {
 Status GtkNativeWindow::popup_menu(const std::vector<MenuItem>& items, std::optional<Position> at) {
   if (Status s = alive(); !s.ok()) return s;
   if (Status s = popup_menus_.bind_items(items, host_.context().package.name); !s.ok()) return s;
-  // A new context menu takes the place of the open one, as every native menu does: popovers
-  // kept open would pile up, each costing more to show than the last.
-  if (popup_ != nullptr) gtk_popover_popdown(GTK_POPOVER(popup_));
+  // A new context menu takes the place of the open one, as every native menu does, and the
+  // old one goes at once: popovers left on the view would pile up, each making the next
+  // costlier to show. It stops being the one shown first, so that its end cannot clear the
+  // pointer to the new one.
+  if (GtkWidget* previous = std::exchange(popup_, nullptr)) {
+    g_object_remove_weak_pointer(G_OBJECT(previous), reinterpret_cast<gpointer*>(&popup_));
+    gtk_popover_popdown(GTK_POPOVER(previous));
+    gtk_widget_unparent(previous);
+  }
   GtkWidget* popover = gtk_popover_menu_new_from_model(popup_menus_.model());
   popup_ = popover;
   g_object_add_weak_pointer(G_OBJECT(popover), reinterpret_cast<gpointer*>(&popup_));
@@ -241,10 +249,11 @@ Status GtkNativeWindow::popup_menu(const std::vector<MenuItem>& items, std::opti
       Position{gtk_widget_get_width(GTK_WIDGET(view_)) / 2, gtk_widget_get_height(GTK_WIDGET(view_)) / 2});
   const GdkRectangle rect{point.x, point.y, 1, 1};
   gtk_popover_set_pointing_to(GTK_POPOVER(popover), &rect);
-  // A closed context menu is of no more use; it goes once the activation it ran is over.
+  // A closed context menu is of no more use; it goes once the activation it ran is over, at
+  // the priority of the page's own messages, so that a busy page cannot put it off.
   g_signal_connect(popover, "closed", G_CALLBACK(+[](GtkPopover* closed, gpointer) {
                      g_idle_add_full(
-                         G_PRIORITY_DEFAULT_IDLE,
+                         G_PRIORITY_DEFAULT,
                          +[](gpointer widget) -> gboolean {
                            gtk_widget_unparent(GTK_WIDGET(widget));
                            return G_SOURCE_REMOVE;

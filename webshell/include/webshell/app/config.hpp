@@ -19,7 +19,6 @@ namespace webshell {
 struct Config {
   struct Identity {
     std::string product_name;  // window titles, the application's name to the desktop
-    std::string version;
     std::string identifier;  // reverse-DNS; keys the single running copy and the data folders
   } identity;
 
@@ -35,7 +34,6 @@ struct Config {
   } security;
 
   struct Build {
-    std::string dev_server_url;  // normalised: "http://localhost:3000/"
     // The engine's web inspector from the keyboard (F12, Ctrl+Shift+I) and the context menu,
     // and the development policy above: for a development run only.
     bool developer_tools = false;
