@@ -146,20 +146,20 @@ def main():
           f"{bounds['rss_kib']} KiB")
     if ONLY == "bounds":
         return
-    warm, end, open_ = Handler.marks["warm"], Handler.marks["end"], Handler.marks["open"]
+    warm, ended, open_ = Handler.marks["warm"], Handler.marks["end"], Handler.marks["open"]
     print(f"shell process {os.path.basename(shell)}; measured round took "
           f"{Handler.details['end']['seconds']:.1f} s")
     print("1,000 sign-in sessions, 100,000 bridge calls, 10,000 events each way, "
           "1,000 page-resource open/close cycles:")
-    for name, mark in (("after warm-up", warm), ("after the round", end)):
+    for name, mark in (("after warm-up", warm), ("after the round", ended)):
         print(f"  {name:16} RSS {mark['rss_kib']:8} KiB  PSS {mark['pss_kib']:8} KiB  "
               f"threads {mark['threads']:4}  fds {mark['fds']:4}")
-    g = growth(warm, end)
+    g = growth(warm, ended)
     print(f"  growth           RSS {g['rss_kib']:+8} KiB  PSS {g['pss_kib']:+8} KiB  "
           f"threads {g['threads']:+4}  fds {g['fds']:+4}")
     if g["fds"]:
-        print(f"  descriptors that changed: {fd_growth(warm, end)}")
-    o = growth(end, open_)
+        print(f"  descriptors that changed: {fd_growth(warm, ended)}")
+    o = growth(ended, open_)
     failed = Handler.details["open"]["failed"]
     print(f"1,000 sign-in sessions left open ({failed} could not open a socket), the oldest closed past the bound:")
     print(f"  cost             RSS {o['rss_kib']:+8} KiB  PSS {o['pss_kib']:+8} KiB  "
