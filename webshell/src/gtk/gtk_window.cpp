@@ -255,7 +255,9 @@ Status GtkNativeWindow::popup_menu(const std::vector<MenuItem>& items, std::opti
                      g_idle_add_full(
                          G_PRIORITY_DEFAULT,
                          +[](gpointer widget) -> gboolean {
-                           gtk_widget_unparent(GTK_WIDGET(widget));
+                           // One that a newer popup replaced has gone from the view already.
+                           if (gtk_widget_get_parent(GTK_WIDGET(widget)) != nullptr)
+                             gtk_widget_unparent(GTK_WIDGET(widget));
                            return G_SOURCE_REMOVE;
                          },
                          ref_of(closed).release(), drop_ref);
