@@ -125,6 +125,20 @@ class AppWindowE2E : public PageTestOf<TEST_PAGE> {
     return items;
   }
 
+  // Escape, and wait until the menu is gone: a right-click while it still shows would only
+  // close it.
+  void close_context_menu() {
+    ASSERT_TRUE(send_keys(*window, "Escape"));
+    ASSERT_TRUE(eventually(
+        [&] {
+          for (const auto& [role, name] : accessible_nodes())
+            if (role == "menu item") return false;
+          return true;
+        },
+        5s))
+        << "a menu is left after Escape";
+  }
+
   // The data of the first report of `kind` after the first `from` requests.
   std::optional<json> next(const std::string& kind, std::size_t from) { return wait_report(kind, from, 10s); }
 
@@ -361,18 +375,18 @@ TEST_F(AppWindowE2E, TheContextMenuFitsAnAppAndSpellingIsCheckedWithSuggestions)
     EXPECT_TRUE(has(field, item)) << item << ": " << listed(field);
   for (const char* item : {"Insert Unicode Control Character", "Back", "Reload"})
     EXPECT_FALSE(has(field, item)) << item << ": " << listed(field);
-  ASSERT_TRUE(send_keys(*window, "Escape"));
+  close_context_menu();
 
   // The page itself offers no navigation: only the developer's item.
   EXPECT_EQ(context_menu_at(900, 650), std::vector<std::string>{"Inspect Element"});
-  ASSERT_TRUE(send_keys(*window, "Escape"));
+  close_context_menu();
 
   // A link to another site: its address can be copied, not opened, downloaded or put in a window.
   auto other = context_menu_at(720, 420);
   EXPECT_TRUE(has(other, "Copy Link Location")) << listed(other);
   for (const char* item : {"Open Link", "Open Link in New Window", "Download Linked File"})
     EXPECT_FALSE(has(other, item)) << item << ": " << listed(other);
-  ASSERT_TRUE(send_keys(*window, "Escape"));
+  close_context_menu();
 
   // A link to the product opens in the desktop's browser, as a Ctrl-click does.
   auto product = context_menu_at(720, 320);
