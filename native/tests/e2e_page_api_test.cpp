@@ -1,12 +1,14 @@
 // The page API as a real page finds it in the real engine, held to its reference: every
 // member of window.webshell is declared in docs/page-api.d.ts and nothing more is declared,
 // and every command the members call is one the reference names (and one the shell
-// registers, unless the reference names it as refused). The page answers the calls itself,
+// registers, unless the reference names it as refused), with arguments the reference shows
+// for it (and so the command declares, see page_commands_test.cpp). The page answers the calls itself,
 // so that none reaches the shell and each function runs to its end.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -22,14 +24,16 @@ constexpr char TEST_PAGE[] = R"html(<!doctype html>
 <html><head><meta charset="utf-8"><title>page api</title></head><body>
 <script src="/report.js"></script>
 <script>
-const called = new Set();
+const called = {};  // command -> the members of its arguments, as sent
 // Taken before the shell's side sees it, and answered with null.
 window.addEventListener('webshell:call', (event) => {
   event.stopImmediatePropagation();
   const text = String(event.detail);
   const id = text.slice(0, text.indexOf('\n'));
   const call = JSON.parse(text.slice(text.indexOf('\n', id.length + 1) + 1));
-  called.add(call.cmd);
+  // A function given a string where it takes options spreads it into members "0", "1", ….
+  const members = Object.keys(call.args || {}).filter((name) => !/^\d+$/.test(name));
+  called[call.cmd] = [...new Set([...(called[call.cmd] || []), ...members])];
   document.dispatchEvent(new CustomEvent('webshell:reply',
       {detail: `${id}\nr` + JSON.stringify({id: call.id, ok: true, value: null})}));
 }, true);
@@ -53,14 +57,14 @@ addEventListener('load', async () => {
     for (const args of [['main', () => {}, 1], []]) {
       try { await settle(f(...args)); } catch (e) {}
     }
-  report('api', {members, called: [...called].sort()});
+  report('api', {members, called});
 });
 </script></body></html>
 )html";
 
 using PageApiE2E = PageTestOf<TEST_PAGE>;
 
-TEST_F(PageApiE2E, TheGlobalObjectsAreTheDeclaredOnesAndCallOnlyDocumentedCommands) {
+TEST_F(PageApiE2E, TheGlobalObjectsAreTheDeclaredOnesAndCallOnlyDocumentedCommandsAndArguments) {
   start("http://localhost:3000/api");
   auto found = wait_report("api");
   ASSERT_TRUE(found) << shell->stderr_text();
@@ -75,10 +79,18 @@ TEST_F(PageApiE2E, TheGlobalObjectsAreTheDeclaredOnesAndCallOnlyDocumentedComman
                                        << ": what the page finds, and what docs/page-api.d.ts declares";
 
   const Reference reference = read_reference();
-  const Names called = (*found)["called"].get<Names>();
+  const std::map<std::string, Names> called = (*found)["called"].get<std::map<std::string, Names>>();
   EXPECT_GT(called.size(), 100u) << "the functions ran";
-  for (const std::string& command : called)
+  for (const auto& [command, sent] : called) {
     EXPECT_TRUE(reference.all.contains(command)) << command << " is called, but not in docs/page-api.md";
+    auto documented = reference.arguments.find(command);
+    if (documented == reference.arguments.end()) continue;
+    const std::vector<std::string>& shown = documented->second;
+    for (const std::string& member : sent)
+      EXPECT_TRUE(std::find(shown.begin(), shown.end(), member) != shown.end() ||
+                  std::find(shown.begin(), shown.end(), member + "?") != shown.end())
+          << command << " is sent \"" << member << "\", which docs/page-api.md does not show for it";
+  }
 }
 
 }  // namespace

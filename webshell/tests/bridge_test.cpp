@@ -23,13 +23,13 @@ struct TestFacility : webshell::Facility {
   std::string_view name() const override { return "test"; }
   webshell::Status init(const webshell::AppHandle&) override { return {}; }
   void register_commands(webshell::CommandRegistry& commands) override {
-    commands.add("plugin:test|echo", [](const webshell::Invocation& inv, webshell::Reply reply) {
+    commands.add("plugin:test|echo", {}, [](const webshell::Invocation& inv, webshell::Reply reply) {
       reply.resolve({{"args", inv.args}, {"window", inv.caller.window}, {"scopes", inv.scopes.size()}});
     });
-    commands.add("plugin:test|throws", [](const webshell::Invocation&, webshell::Reply) {
+    commands.add("plugin:test|throws", {}, [](const webshell::Invocation&, webshell::Reply) {
       throw std::invalid_argument("bad input");
     });
-    commands.add("plugin:test|later", [](const webshell::Invocation&, webshell::Reply reply) {
+    commands.add("plugin:test|later", {}, [](const webshell::Invocation&, webshell::Reply reply) {
       std::thread([reply] { reply.resolve("from another thread"); }).detach();
     });
   }

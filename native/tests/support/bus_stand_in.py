@@ -1,7 +1,9 @@
 """What the stand-in desktop services of the end-to-end tests share: the log they write (one
-JSON object per line, to the file named first on the command line) and owning their name on
+JSON object per line, to the file named first on the command line), the interfaces they
+serve (introspection data beside this file, <interface name>.xml) and owning their name on
 the session bus, with "ready" as the first line once it is owned."""
 import json
+import os
 import sys
 
 import gi
@@ -14,6 +16,12 @@ log = open(sys.argv[1], "a", buffering=1)
 
 def write(record):
     log.write(json.dumps(record) + "\n")
+
+
+def interface_info(name):
+    """The interface `name` as its introspection file describes it."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), name + ".xml")) as f:
+        return Gio.DBusNodeInfo.new_for_xml(f.read()).lookup_interface(name)
 
 
 def serve(name, on_bus):

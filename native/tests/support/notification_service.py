@@ -8,29 +8,11 @@ by a call reports it closed. "ready" is the first line, once the name is owned.
 
 Usage: notification_service.py <log file>
 """
-from bus_stand_in import serve, write
+from bus_stand_in import interface_info, serve, write
 from gi.repository import Gio, GLib
 
 NAME = "org.freedesktop.Notifications"
 PATH = "/org/freedesktop/Notifications"
-XML = """
-<node>
-  <interface name="org.freedesktop.Notifications">
-    <method name="Notify">
-      <arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
-      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
-      <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/>
-    </method>
-    <method name="CloseNotification"><arg type="u" direction="in"/></method>
-    <method name="GetCapabilities"><arg type="as" direction="out"/></method>
-    <method name="GetServerInformation">
-      <arg type="s" direction="out"/><arg type="s" direction="out"/><arg type="s" direction="out"/>
-      <arg type="s" direction="out"/>
-    </method>
-    <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
-    <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
-  </interface>
-</node>"""
 
 next_id = [41]
 
@@ -65,8 +47,7 @@ def on_call(bus, sender, path, interface, method, params, invocation):
 
 
 def on_bus(bus):
-    info = Gio.DBusNodeInfo.new_for_xml(XML)
-    bus.register_object(PATH, info.interfaces[0], on_call, None, None)
+    bus.register_object(PATH, interface_info(NAME), on_call, None, None)
 
 
 serve(NAME, on_bus)

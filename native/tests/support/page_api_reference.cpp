@@ -24,6 +24,47 @@ std::string member_at(const std::string& line, std::size_t indent) {
   return std::regex_search(rest, found, MEMBER) ? found[1].str() : std::string();
 }
 
+// The members of an object as the reference writes it, "{rid, items: [rid..], at?: position}",
+// at its top level: {"rid", "items", "at?"}. What follows a comma but is no name alone or
+// before a colon belongs to the value before it ("menu: id, or null").
+std::vector<std::string> top_level_members(const std::string& object) {
+  static const std::regex MEMBER(R"(^\s*([A-Za-z_]\w*\??)\s*(:|$))");
+  std::vector<std::string> members;
+  int depth = 0;
+  std::string piece;
+  auto take = [&] {
+    std::smatch found;
+    if (std::regex_search(piece, found, MEMBER)) members.push_back(found[1]);
+    piece.clear();
+  };
+  for (char c : object.substr(1, object.size() - 2)) {
+    if (c == '{' || c == '[' || c == '(') ++depth;
+    if (c == '}' || c == ']' || c == ')') --depth;
+    if (c == ',' && depth == 0)
+      take();
+    else
+      piece += c;
+  }
+  take();
+  return members;
+}
+
+// The arguments a table row's second cell gives each of the row's `commands`.
+void read_arguments(const std::string& cell, const std::vector<std::string>& commands,
+                    std::map<std::string, std::vector<std::string>>& arguments) {
+  static const std::regex OBJECT("`(\\{[^`]*\\})`");
+  std::vector<std::vector<std::string>> objects;
+  if (cell == "–") objects.emplace_back();
+  for (std::sregex_iterator it(cell.begin(), cell.end(), OBJECT), end; it != end; ++it)
+    objects.push_back(top_level_members((*it)[1]));
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    if (objects.size() == 1)
+      arguments[commands[i]] = objects.front();
+    else if (objects.size() == commands.size())
+      arguments[commands[i]] = objects[i];
+  }
+}
+
 }  // namespace
 
 Reference read_reference() {
@@ -35,8 +76,17 @@ Reference read_reference() {
   std::string heading;
   for (std::string line : lines_of(VELQ_SOURCE_DIR "/docs/page-api.md")) {
     if (line.starts_with("#")) heading = line;
-    if (line.starts_with("| ")) line = line.substr(2, line.find(" | ", 2) - 2);
+    std::string second_cell;
+    if (line.starts_with("| ")) {
+      const std::size_t first_end = line.find(" | ", 2);
+      if (first_end != std::string::npos) {
+        const std::size_t second_end = line.find(" | ", first_end + 3);
+        second_cell = line.substr(first_end + 3, second_end - first_end - 3);
+      }
+      line = line.substr(2, first_end - 2);
+    }
     line = std::regex_replace(line, REMARK, "");
+    std::vector<std::string> row;
     std::string service;
     for (std::sregex_iterator it(line.begin(), line.end(), QUOTED), end; it != end; ++it) {
       const std::string word = (*it)[1];
@@ -51,8 +101,10 @@ Reference read_reference() {
         continue;
       }
       reference.all.insert(name);
+      row.push_back(name);
       if (heading == REFUSED_HEADING) reference.refused.insert(name);
     }
+    if (!second_cell.empty()) read_arguments(second_cell, row, reference.arguments);
   }
   return reference;
 }

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvantis::testing {
 
@@ -14,6 +15,9 @@ using Names = std::set<std::string>;
 struct Reference {
   Names all;      // every command the reference names
   Names refused;  // those it says the scripts offer and the permissions refuse
+  // The members of the arguments object of each command whose table row shows them, as the
+  // row writes them at the top level, in order: {"rid", "at?", "window?"} (none for "–").
+  std::map<std::string, std::vector<std::string>> arguments;
 };
 
 inline constexpr std::string_view REFUSED_HEADING = "### Offered but refused by the Orvantis permissions";
@@ -21,7 +25,8 @@ inline constexpr std::string_view REFUSED_HEADING = "### Offered but refused by 
 // The commands docs/page-api.md names: a command is written in full, in backticks, as
 // `plugin:<service>|<operation>`, and may be followed on its line by more operations of that
 // service alone, each in backticks. In a table only the first cell names commands; what
-// stands in parentheses is a remark.
+// stands in parentheses is a remark. The second cell holds their arguments: one object in
+// backticks for all of them, one for each in turn, or "–" for none.
 Reference read_reference();
 
 // The members docs/page-api.d.ts declares for `window.webshell`, by object: "" for the

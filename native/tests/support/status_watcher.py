@@ -7,21 +7,11 @@ name is owned; anything that goes wrong is an "error" line.
 
 Usage: status_watcher.py <log file>
 """
-from bus_stand_in import serve, write
+from bus_stand_in import interface_info, serve, write
 from gi.repository import Gio, GLib
 
 WATCHER = "org.kde.StatusNotifierWatcher"
 ITEM = "org.kde.StatusNotifierItem"
-XML = """
-<node>
-  <interface name="org.kde.StatusNotifierWatcher">
-    <method name="RegisterStatusNotifierItem"><arg type="s" name="service" direction="in"/></method>
-    <method name="RegisterStatusNotifierHost"><arg type="s" name="service" direction="in"/></method>
-    <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
-    <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
-    <property name="ProtocolVersion" type="i" access="read"/>
-  </interface>
-</node>"""
 
 items = {}
 
@@ -89,8 +79,7 @@ def on_get_property(bus, sender, path, interface, name):
 
 
 def on_bus(bus):
-    info = Gio.DBusNodeInfo.new_for_xml(XML)
-    bus.register_object("/StatusNotifierWatcher", info.interfaces[0], on_call, on_get_property, None)
+    bus.register_object("/StatusNotifierWatcher", interface_info(WATCHER), on_call, on_get_property, None)
     bus.signal_subscribe(None, ITEM, "NewStatus", "/StatusNotifierItem", None, Gio.DBusSignalFlags.NONE, on_status)
 
 

@@ -55,8 +55,8 @@ std::size_t AppHandle::resource_count() const {
   return runtime_->resource_count();
 }
 
-std::vector<std::string> AppHandle::command_names() const {
-  return runtime_->command_names();
+std::vector<CommandDeclaration> AppHandle::commands() const {
+  return runtime_->commands();
 }
 
 const std::vector<std::shared_ptr<Facility>>& AppHandle::facilities() const {

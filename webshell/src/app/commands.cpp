@@ -1,6 +1,8 @@
 #include "webshell/app/commands.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <sstream>
 #include <stdexcept>
 
@@ -27,20 +29,34 @@ void Reply::reject(std::string error) const {
   if (!state_->answered.exchange(true)) state_->sink(Settled::rejected, std::move(error));
 }
 
-void CommandRegistry::add(std::string wire_name, Command command) {
-  if (!commands_.emplace(wire_name, std::move(command)).second)
+void CommandRegistry::add(std::string wire_name, std::vector<std::string> parameters, Command command) {
+  Entry entry{{}, std::move(command)};
+  for (std::string& written : parameters) {
+    Parameter parameter{std::move(written), false};
+    if (parameter.name.ends_with('?')) {
+      parameter.name.pop_back();
+      parameter.optional = true;
+    }
+    if (parameter.name.empty() || !std::all_of(parameter.name.begin(), parameter.name.end(), [](char c) {
+          return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+        }))
+      throw std::logic_error("the command " + wire_name + " declares a parameter \"" + parameter.name +
+                             "\" that is not a plain name");
+    entry.parameters.push_back(std::move(parameter));
+  }
+  if (!commands_.emplace(wire_name, std::move(entry)).second)
     throw std::logic_error("the command " + wire_name + " is registered twice");
 }
 
 const Command* CommandRegistry::find(std::string_view wire_name) const {
   auto it = commands_.find(wire_name);
-  return it == commands_.end() ? nullptr : &it->second;
+  return it == commands_.end() ? nullptr : &it->second.command;
 }
 
-std::vector<std::string> CommandRegistry::names() const {
-  std::vector<std::string> out;
+std::vector<CommandDeclaration> CommandRegistry::declarations() const {
+  std::vector<CommandDeclaration> out;
   out.reserve(commands_.size());
-  for (const auto& entry : commands_) out.push_back(entry.first);
+  for (const auto& [name, entry] : commands_) out.push_back({name, entry.parameters});
   return out;
 }
 

@@ -46,7 +46,7 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   Result<Window> create_window(WindowOptions options);
   Status set_menu(const Menu& menu);
   std::size_t resource_count() const { return resources_.size(); }
-  std::vector<std::string> command_names() const { return bridge_.command_names(); }
+  std::vector<CommandDeclaration> commands() const { return bridge_.declarations(); }
   // To native listeners on the calling thread, and to page listeners on the main thread.
   bool emit(std::string_view event, const nlohmann::json& payload, std::optional<std::string_view> target);
   Listeners& listeners() { return listeners_; }

@@ -144,7 +144,7 @@ nlohmann::json payload_arg(const nlohmann::json& args) {
 // Events between pages and the shell. A page hears only what it listens for, and only
 // while the document that listened is shown.
 void Bridge::add_event_commands() {
-  commands_.add("plugin:event|listen", [this](const Invocation& inv, Reply reply) {
+  commands_.add("plugin:event|listen", {"event", "target?", "handler"}, [this](const Invocation& inv, Reply reply) {
     std::optional<std::string> target;
     if (auto t = inv.args.find("target"); t != inv.args.end() && !t->is_null()) {
       if (!t->is_string()) throw std::invalid_argument("the argument \"target\" must be a string or null");
@@ -152,15 +152,15 @@ void Bridge::add_event_commands() {
     }
     reply.resolve(listeners_.listen_for(inv, std::move(target)));
   });
-  commands_.add("plugin:event|unlisten", [this](const Invocation& inv, Reply reply) {
+  commands_.add("plugin:event|unlisten", {"event", "handler"}, [this](const Invocation& inv, Reply reply) {
     listeners_.unlisten_for(inv);
     reply.resolve();
   });
-  commands_.add("plugin:event|emit", [](const Invocation& inv, Reply reply) {
+  commands_.add("plugin:event|emit", {"event", "payload?"}, [](const Invocation& inv, Reply reply) {
     inv.app.emit(event_arg(inv.args), payload_arg(inv.args));
     reply.resolve();
   });
-  commands_.add("plugin:event|emit_to", [](const Invocation& inv, Reply reply) {
+  commands_.add("plugin:event|emit_to", {"target", "event", "payload?"}, [](const Invocation& inv, Reply reply) {
     inv.app.emit_to(string_arg(inv.args, "target"), event_arg(inv.args), payload_arg(inv.args));
     reply.resolve();
   });

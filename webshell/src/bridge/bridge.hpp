@@ -35,7 +35,7 @@ class Bridge {
   Bridge();
 
   CommandRegistry& commands() { return commands_; }
-  std::vector<std::string> command_names() const { return commands_.names(); }
+  std::vector<CommandDeclaration> declarations() const { return commands_.declarations(); }
   PageListeners& listeners() { return listeners_; }
 
   // A document started in `webview`: `message` from the bridge's private world (see

@@ -31,7 +31,7 @@ std::optional<std::vector<std::string>> DeepLink::current() const {
 }
 
 void DeepLink::register_commands(CommandRegistry& commands) {
-  commands.add("plugin:deep-link|get_current", [](const Invocation& inv, Reply reply) {
+  commands.add("plugin:deep-link|get_current", {}, [](const Invocation& inv, Reply reply) {
     std::shared_ptr<DeepLink> self = inv.app.facility<DeepLink>();
     std::optional<std::vector<std::string>> urls = self ? self->current() : std::nullopt;
     reply.resolve(urls ? nlohmann::json(*urls) : nlohmann::json(nullptr));

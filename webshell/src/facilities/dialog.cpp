@@ -42,16 +42,16 @@ platform::OpenDialog open_request(const Invocation& inv) {
 }  // namespace
 
 void Dialog::register_commands(CommandRegistry& commands) {
-  commands.add("plugin:dialog|message", [](const Invocation& inv, Reply reply) {
+  commands.add("plugin:dialog|message", {"message", "title?"}, [](const Invocation& inv, Reply reply) {
     desktop(inv).show_message(title_of(inv), string_arg(inv.args, "message"), [reply] { reply.resolve(); });
   });
-  commands.add("plugin:dialog|confirm", [](const Invocation& inv, Reply reply) {
+  commands.add("plugin:dialog|confirm", {"message", "title?"}, [](const Invocation& inv, Reply reply) {
     desktop(inv).ask_confirmation(title_of(inv), string_arg(inv.args, "message"),
                                [reply](bool ok) { reply.resolve(ok); });
   });
   // Resolves with the chosen path (a list of them when several may be chosen), or null
   // when the user cancelled.
-  commands.add("plugin:dialog|open", [](const Invocation& inv, Reply reply) {
+  commands.add("plugin:dialog|open", {"title?", "multiple?", "directory?", "defaultPath?", "filters?"}, [](const Invocation& inv, Reply reply) {
     platform::OpenDialog request = open_request(inv);
     const bool multiple = request.multiple;
     desktop(inv).choose_files(request, [reply, multiple](std::optional<std::vector<std::string>> chosen) {

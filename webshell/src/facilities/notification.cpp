@@ -150,7 +150,7 @@ Notifications::Notifications() : shown_(std::make_shared<detail::ShownNotificati
 void Notifications::register_commands(CommandRegistry& commands) {
   // Resolves with the notification's id, which its events carry and remove_active takes.
   for (const char* operation : {"notify", "show"}) {
-    commands.add(std::string("plugin:notification|") + operation,
+    commands.add(std::string("plugin:notification|") + operation, {"options"},
                  [shown = shown_](const Invocation& inv, Reply reply) {
                    PageNotification n = notification_of(inv, object_arg(inv.args, "options"));
                    watch(shown, inv);
@@ -163,7 +163,7 @@ void Notifications::register_commands(CommandRegistry& commands) {
                  });
   }
   // {"notifications": [options, ...]}: every one is shown; the first failure is the answer.
-  commands.add("plugin:notification|batch", [shown = shown_](const Invocation& inv, Reply reply) {
+  commands.add("plugin:notification|batch", {"notifications"}, [shown = shown_](const Invocation& inv, Reply reply) {
     auto list = inv.args.find("notifications");
     if (list == inv.args.end() || !list->is_array())
       throw std::invalid_argument("the argument \"notifications\" must be a list");
@@ -183,13 +183,13 @@ void Notifications::register_commands(CommandRegistry& commands) {
   });
   // {"event", "handler"}: the page's handler hears "notification://<event>"; on Linux the
   // events are "actionPerformed" (a click on a notification) and "closed".
-  commands.add("plugin:notification|register_listener", [](const Invocation& inv, Reply reply) {
+  commands.add("plugin:notification|register_listener", {"event", "handler"}, [](const Invocation& inv, Reply reply) {
     reply.resolve(detail::HandleAccess::runtime(inv.app).page_listeners().listen_for(inv, std::nullopt,
                                                                                      "notification://"));
   });
   // Closes notifications this application showed; ids it did not hand out are refused, so
   // a page cannot close other programs' notifications.
-  commands.add("plugin:notification|remove_active", [shown = shown_](const Invocation& inv, Reply reply) {
+  commands.add("plugin:notification|remove_active", {"notifications?"}, [shown = shown_](const Invocation& inv, Reply reply) {
     const std::vector<std::uint32_t> ids = ids_arg(inv.args, *shown);
     for (std::uint32_t id : ids)
       if (!shown->ids.contains(id))
@@ -203,9 +203,9 @@ void Notifications::register_commands(CommandRegistry& commands) {
         if (--*left == 0) reply.resolve();
       });
   });
-  commands.add("plugin:notification|check_permissions",
+  commands.add("plugin:notification|check_permissions", {},
                [](const Invocation&, Reply reply) { reply.resolve("granted"); });
-  commands.add("plugin:notification|permission_state",
+  commands.add("plugin:notification|permission_state", {},
                [](const Invocation&, Reply reply) { reply.resolve("granted"); });
   // What the desktop notification service has no counterpart for.
   const std::pair<const char*, const char*> unsupported[] = {
@@ -218,14 +218,14 @@ void Notifications::register_commands(CommandRegistry& commands) {
       {"get_active", "listing shown notifications is"},
   };
   for (const auto& [operation, what] : unsupported) {
-    commands.add(std::string("plugin:notification|") + operation,
+    commands.add(std::string("plugin:notification|") + operation, {},
                  [what = std::string(what)](const Invocation&, Reply reply) {
                    reply.reject(what + " not supported on Linux");
                  });
   }
-  commands.add("plugin:notification|is_permission_granted",
+  commands.add("plugin:notification|is_permission_granted", {},
                [](const Invocation&, Reply reply) { reply.resolve(true); });
-  commands.add("plugin:notification|request_permission",
+  commands.add("plugin:notification|request_permission", {},
                [](const Invocation&, Reply reply) { reply.resolve("granted"); });
 }
 

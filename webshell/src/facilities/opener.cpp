@@ -9,7 +9,7 @@
 namespace webshell {
 
 void Opener::register_commands(CommandRegistry& commands) {
-  commands.add("plugin:opener|open_url", [](const Invocation& inv, Reply reply) {
+  commands.add("plugin:opener|open_url", {"url", "with?"}, [](const Invocation& inv, Reply reply) {
     const std::string url = string_arg(inv.args, "url");
     const std::optional<std::string> program = optional_string_arg(inv.args, "with");
     if (auto refusal = check_open_url(inv.scopes, url, program)) return reply.reject(*refusal);

@@ -25,12 +25,12 @@ nlohmann::json os_facts() {
 }
 
 void OsFacts::register_commands(CommandRegistry& commands) {
-  commands.add("plugin:os|platform", [](const Invocation&, Reply reply) { reply.resolve("linux"); });
-  commands.add("plugin:os|locale", [](const Invocation&, Reply reply) {
+  commands.add("plugin:os|platform", {}, [](const Invocation&, Reply reply) { reply.resolve("linux"); });
+  commands.add("plugin:os|locale", {}, [](const Invocation&, Reply reply) {
     std::optional<std::string> locale = current_locale();
     reply.resolve(locale ? nlohmann::json(*locale) : nlohmann::json(nullptr));
   });
-  commands.add("plugin:os|hostname", [](const Invocation&, Reply reply) {
+  commands.add("plugin:os|hostname", {}, [](const Invocation&, Reply reply) {
     std::array<char, 256> name{};
     if (gethostname(name.data(), name.size() - 1) != 0) return reply.reject("the host name cannot be read");
     reply.resolve(std::string(name.data()));

@@ -58,7 +58,7 @@ void add_image_commands(CommandRegistry& commands, ResourceTable& resources, con
   // Shared by the commands, which the registry keeps: the worker ends with the registry.
   auto worker = std::make_shared<ImageWorker>();
   // {"rgba": bytes, "width", "height"}: the pixels row by row from the top, four bytes each.
-  commands.add("plugin:image|new", [&resources](const Invocation& inv, Reply reply) {
+  commands.add("plugin:image|new", {"rgba", "width", "height"}, [&resources](const Invocation& inv, Reply reply) {
     Image image{dimension_arg(inv.args, "width"), dimension_arg(inv.args, "height"),
                 bytes_arg(inv.args, "rgba")};
     if (image.rgba.size() != std::size_t{image.width} * image.height * 4)
@@ -66,12 +66,12 @@ void add_image_commands(CommandRegistry& commands, ResourceTable& resources, con
     reply.resolve(resources.add(std::make_shared<PageImage>(std::move(image), resources.kept(), inv.caller.token),
                                 inv.caller.token));
   });
-  commands.add("plugin:image|from_bytes", [&resources, &desktop, worker](const Invocation& inv, Reply reply) {
+  commands.add("plugin:image|from_bytes", {"bytes"}, [&resources, &desktop, worker](const Invocation& inv, Reply reply) {
     decode_then_add(*worker, resources, inv, reply,
                     [&desktop, bytes = bytes_arg(inv.args, "bytes")] { return desktop.decode_image(bytes); });
   });
   // {"path"}: a regular file of at most MAX_IMAGE_FILE_BYTES.
-  commands.add("plugin:image|from_path", [&resources, &desktop, worker](const Invocation& inv, Reply reply) {
+  commands.add("plugin:image|from_path", {"path"}, [&resources, &desktop, worker](const Invocation& inv, Reply reply) {
     decode_then_add(*worker, resources, inv, reply, [&desktop, path = string_arg(inv.args, "path")] {
       Result<std::vector<std::uint8_t>> bytes = read_regular_file(path, MAX_IMAGE_FILE_BYTES);
       return bytes.ok() ? desktop.decode_image(bytes.value()) : Result<Image>(bytes.error());
@@ -79,13 +79,13 @@ void add_image_commands(CommandRegistry& commands, ResourceTable& resources, con
   });
   // The pixels as a list of numbers, written out on the worker. Each byte takes at least two
   // characters ("0,"), so a picture whose list cannot fit a reply is refused before any is built.
-  commands.add("plugin:image|rgba", [&resources, worker](const Invocation& inv, Reply reply) {
+  commands.add("plugin:image|rgba", {"rid"}, [&resources, worker](const Invocation& inv, Reply reply) {
     std::shared_ptr<const PageImage> image = resources.get<PageImage>(rid_arg(inv.args, "rid"), "an image");
     if (image->image.rgba.size() * 2 > MAX_REPLY_BYTES)
       throw std::runtime_error(reply_too_large(image->image.rgba.size() * 2));
     if (!worker->post([image, reply] { reply.resolve(image->image.rgba); })) reply.reject(WORKER_BUSY);
   });
-  commands.add("plugin:image|size", [&resources](const Invocation& inv, Reply reply) {
+  commands.add("plugin:image|size", {"rid"}, [&resources](const Invocation& inv, Reply reply) {
     const Image& image = resources.get<PageImage>(rid_arg(inv.args, "rid"), "an image")->image;
     reply.resolve(json{{"width", image.width}, {"height", image.height}});
   });

@@ -169,28 +169,28 @@ void PageMenus::activated(const AppHandle& app, std::string_view id) {
 }
 
 void PageMenus::add_commands(CommandRegistry& commands) {
-  auto add = [&commands](const char* operation, Command command) {
-    commands.add(std::string("plugin:menu|") + operation, std::move(command));
+  auto add = [&commands](const char* operation, std::vector<std::string> parameters, Command command) {
+    commands.add(std::string("plugin:menu|") + operation, std::move(parameters), std::move(command));
   };
 
-  add("new",
+  add("new", {"kind", "options?"},
       [this](const Invocation& inv, Reply reply) { reply.resolve(create(inv.args, inv.caller.token)); });
-  add("create_default", [this](const Invocation& inv, Reply reply) {
+  add("create_default", {}, [this](const Invocation& inv, Reply reply) {
     reply.resolve(create_default(inv.app, inv.caller.token));
   });
-  add("append", [this](const Invocation& inv, Reply reply) {
+  add("append", {"rid", "items"}, [this](const Invocation& inv, Reply reply) {
     add_items(inv.args, std::nullopt);
     reply.resolve();
   });
-  add("prepend", [this](const Invocation& inv, Reply reply) {
+  add("prepend", {"rid", "items"}, [this](const Invocation& inv, Reply reply) {
     add_items(inv.args, 0);
     reply.resolve();
   });
-  add("insert", [this](const Invocation& inv, Reply reply) {
+  add("insert", {"rid", "items", "position"}, [this](const Invocation& inv, Reply reply) {
     add_items(inv.args, position_arg(inv.args));
     reply.resolve();
   });
-  add("remove", [this](const Invocation& inv, Reply reply) {
+  add("remove", {"rid", "item"}, [this](const Invocation& inv, Reply reply) {
     auto from = container(inv.args);
     auto item = entry(inv.args, "item");
     if (!from->remove(*item)) throw std::invalid_argument("the item is not in this menu");
@@ -198,7 +198,7 @@ void PageMenus::add_commands(CommandRegistry& commands) {
     reply.resolve();
   });
   // Resolves with the removed item, or null when there is none at that position.
-  add("remove_at", [this](const Invocation& inv, Reply reply) {
+  add("remove_at", {"rid", "position"}, [this](const Invocation& inv, Reply reply) {
     auto from = container(inv.args);
     const std::size_t at = position_arg(inv.args);
     if (at >= from->items().size()) return reply.resolve(nullptr);
@@ -207,62 +207,62 @@ void PageMenus::add_commands(CommandRegistry& commands) {
     refresh();
     reply.resolve(describe(item, inv.caller.token));
   });
-  add("items", [this](const Invocation& inv, Reply reply) {
+  add("items", {"rid"}, [this](const Invocation& inv, Reply reply) {
     json all = json::array();
     for (const auto& item : container(inv.args)->items()) all.push_back(describe(item, inv.caller.token));
     reply.resolve(all);
   });
-  add("get", [this](const Invocation& inv, Reply reply) {
+  add("get", {"rid", "id"}, [this](const Invocation& inv, Reply reply) {
     auto found = container(inv.args)->find(string_arg(inv.args, "id"));
     reply.resolve(found ? describe(found, inv.caller.token) : json(nullptr));
   });
 
-  add("text", [this](const Invocation& inv, Reply reply) {
+  add("text", {"rid"}, [this](const Invocation& inv, Reply reply) {
     auto e = entry(inv.args);
     require(e->kind != Kind::menu, *e, "text");
     if (e->kind == Kind::predefined && e->text.empty() && e->role)
       return reply.resolve(standard_label(*e->role, inv.app.context().package.name));
     reply.resolve(e->text);
   });
-  add("set_text", [this](const Invocation& inv, Reply reply) {
+  add("set_text", {"rid", "text"}, [this](const Invocation& inv, Reply reply) {
     auto e = entry(inv.args);
     require(e->kind != Kind::menu, *e, "text");
     e->text = string_arg(inv.args, "text");
     refresh();
     reply.resolve();
   });
-  add("is_enabled", [this](const Invocation& inv, Reply reply) {
+  add("is_enabled", {"rid"}, [this](const Invocation& inv, Reply reply) {
     auto e = entry(inv.args);
     require(e->kind != Kind::menu, *e, "enabled state");
     reply.resolve(e->enabled);
   });
-  add("set_enabled", [this](const Invocation& inv, Reply reply) {
+  add("set_enabled", {"rid", "enabled"}, [this](const Invocation& inv, Reply reply) {
     auto e = entry(inv.args);
     require(e->kind != Kind::menu, *e, "enabled state");
     e->enabled = bool_arg(inv.args, "enabled");
     refresh();
     reply.resolve();
   });
-  add("is_checked", [this](const Invocation& inv, Reply reply) {
+  add("is_checked", {"rid"}, [this](const Invocation& inv, Reply reply) {
     auto e = entry(inv.args);
     require(e->kind == Kind::check, *e, "check mark");
     reply.resolve(e->checked);
   });
-  add("set_checked", [this](const Invocation& inv, Reply reply) {
+  add("set_checked", {"rid", "checked"}, [this](const Invocation& inv, Reply reply) {
     auto e = entry(inv.args);
     require(e->kind == Kind::check, *e, "check mark");
     e->checked = bool_arg(inv.args, "checked");
     refresh();
     reply.resolve();
   });
-  add("set_accelerator", [this](const Invocation& inv, Reply reply) {
+  add("set_accelerator", {"rid", "accelerator"}, [this](const Invocation& inv, Reply reply) {
     auto e = entry(inv.args);
     require(e->kind == Kind::item || e->kind == Kind::check || e->kind == Kind::icon, *e, "accelerator");
     e->accelerator = accelerator_of(optional_string_arg(inv.args, "accelerator"));
     refresh();
     reply.resolve();
   });
-  add("set_icon", [this](const Invocation& inv, Reply reply) {
+  add("set_icon", {"rid", "icon"}, [this](const Invocation& inv, Reply reply) {
     auto e = entry(inv.args);
     require(e->kind == Kind::icon, *e, "icon");
     auto it = inv.args.find("icon");
@@ -272,7 +272,7 @@ void PageMenus::add_commands(CommandRegistry& commands) {
     reply.resolve();
   });
 
-  add("popup", [this](const Invocation& inv, Reply reply) {
+  add("popup", {"rid", "at?", "window?"}, [this](const Invocation& inv, Reply reply) {
     auto menu = container(inv.args);
     Result<std::vector<MenuItem>> items = to_menu_items(*menu);
     if (!items.ok()) throw std::invalid_argument(items.error().message);
@@ -286,7 +286,7 @@ void PageMenus::add_commands(CommandRegistry& commands) {
   });
   // Every window on Linux shows the one application menu, so a window's menu is that one.
   for (const char* operation : {"set_as_app_menu", "set_as_window_menu"}) {
-    add(operation, [this](const Invocation& inv, Reply reply) {
+    add(operation, {"rid", "window?"}, [this](const Invocation& inv, Reply reply) {
       auto menu = entry(inv.args);
       if (menu->kind != Kind::menu) throw std::invalid_argument("only a Menu can be installed");
       (void)window_arg(inv, "window");
@@ -295,7 +295,7 @@ void PageMenus::add_commands(CommandRegistry& commands) {
     });
   }
   for (const char* operation : {"set_as_help_menu_for_nsapp", "set_as_windows_menu_for_nsapp"}) {
-    add(operation, [operation](const Invocation&, Reply reply) {
+    add(operation, {}, [operation](const Invocation&, Reply reply) {
       reply.reject(std::string("menu.") + operation + " is not supported on Linux");
     });
   }

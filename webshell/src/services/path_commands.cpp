@@ -36,22 +36,22 @@ Command on_path(std::string (*op)(std::string_view)) {
 }  // namespace
 
 void add_path_commands(CommandRegistry& commands, platform::Desktop& desktop) {
-  commands.add("plugin:path|normalize", on_path(&path::normalize));
-  commands.add("plugin:path|dirname", on_path(&path::dirname));
-  commands.add("plugin:path|extname", on_path(&path::extname));
-  commands.add("plugin:path|is_absolute", [](const Invocation& inv, Reply reply) {
+  commands.add("plugin:path|normalize", {"path"}, on_path(&path::normalize));
+  commands.add("plugin:path|dirname", {"path"}, on_path(&path::dirname));
+  commands.add("plugin:path|extname", {"path"}, on_path(&path::extname));
+  commands.add("plugin:path|is_absolute", {"path"}, [](const Invocation& inv, Reply reply) {
     reply.resolve(path::is_absolute(string_arg(inv.args, "path")));
   });
-  commands.add("plugin:path|basename", [](const Invocation& inv, Reply reply) {
+  commands.add("plugin:path|basename", {"path", "ext?"}, [](const Invocation& inv, Reply reply) {
     const std::string ext = optional_string_arg(inv.args, "ext").value_or("");
     reply.resolve(path::basename(string_arg(inv.args, "path"), ext));
   });
-  commands.add("plugin:path|join",
+  commands.add("plugin:path|join", {"paths"},
                [](const Invocation& inv, Reply reply) { reply.resolve(path::join(paths_arg(inv.args))); });
-  commands.add("plugin:path|resolve", [](const Invocation& inv, Reply reply) {
+  commands.add("plugin:path|resolve", {"paths"}, [](const Invocation& inv, Reply reply) {
     reply.resolve(path::resolve(paths_arg(inv.args), working_directory()));
   });
-  commands.add("plugin:path|resolve_directory", [&desktop](const Invocation& inv, Reply reply) {
+  commands.add("plugin:path|resolve_directory", {"directory", "path?"}, [&desktop](const Invocation& inv, Reply reply) {
     std::string dir = path::directory(string_arg(inv.args, "directory"), desktop.user_directories(),
                                       inv.app.context().config.identity.identifier);
     if (const std::optional<std::string> below = optional_string_arg(inv.args, "path")) {

@@ -76,7 +76,7 @@ ResourceId rid_arg(const nlohmann::json& args, const char* name) {
 }
 
 void add_resource_commands(CommandRegistry& commands, ResourceTable& resources) {
-  commands.add("plugin:resources|close", [&resources](const Invocation& inv, Reply reply) {
+  commands.add("plugin:resources|close", {"rid"}, [&resources](const Invocation& inv, Reply reply) {
     resources.close(rid_arg(inv.args, "rid"));
     reply.resolve();
   });

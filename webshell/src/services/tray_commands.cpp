@@ -129,17 +129,17 @@ void PageTrays::create(const Invocation& inv, Reply reply) {
 }
 
 void PageTrays::add_commands(CommandRegistry& commands) {
-  auto add = [&commands](const char* operation, Command command) {
-    commands.add(std::string("plugin:tray|") + operation, std::move(command));
+  auto add = [&commands](const char* operation, std::vector<std::string> parameters, Command command) {
+    commands.add(std::string("plugin:tray|") + operation, std::move(parameters), std::move(command));
   };
-  add("new", [this](const Invocation& inv, Reply reply) { create(inv, std::move(reply)); });
+  add("new", {"options?"}, [this](const Invocation& inv, Reply reply) { create(inv, std::move(reply)); });
   // {"id"} -> the tray's resource id, or null when no open tray has that id.
-  add("get_by_id", [this](const Invocation& inv, Reply reply) {
+  add("get_by_id", {"id"}, [this](const Invocation& inv, Reply reply) {
     auto found = by_id(string_arg(inv.args, "id"));
     reply.resolve(found ? json(found->rid) : json(nullptr));
   });
   // {"id"} -> true when a tray had that id and is gone now, false when none had it.
-  add("remove_by_id", [this](const Invocation& inv, Reply reply) {
+  add("remove_by_id", {"id"}, [this](const Invocation& inv, Reply reply) {
     auto found = by_id(string_arg(inv.args, "id"));
     if (found) resources_.close(found->rid);
     reply.resolve(found != nullptr);
@@ -148,34 +148,35 @@ void PageTrays::add_commands(CommandRegistry& commands) {
   // The setters: {"rid", <value>}; each shows the change at once.
   struct Setter {
     const char* operation;
+    std::vector<std::string> parameters;
     void (*apply)(const PageTrays&, PageTray&, const json& args);
   };
   const Setter setters[] = {
-      {"set_icon",
+      {"set_icon", {"rid", "icon"},
        [](const PageTrays& self, PageTray& t, const json& a) { self.set_icon(t, a.value("icon", json())); }},
       // Linux draws tray icons as they are: the template flag changes nothing there.
-      {"set_icon_with_as_template",
+      {"set_icon_with_as_template", {"rid", "icon", "asTemplate"},
        [](const PageTrays& self, PageTray& t, const json& a) {
          (void)bool_arg(a, "asTemplate");
          self.set_icon(t, a.value("icon", json()));
        }},
-      {"set_menu",
+      {"set_menu", {"rid", "menu"},
        [](const PageTrays& self, PageTray& t, const json& a) { self.set_menu(t, a.value("menu", json())); }},
-      {"set_title", [](const PageTrays&, PageTray& t,
+      {"set_title", {"rid", "title"}, [](const PageTrays&, PageTray& t,
                        const json& a) { t.state.title = optional_string_arg(a, "title").value_or(""); }},
-      {"set_tooltip",
+      {"set_tooltip", {"rid", "tooltip"},
        [](const PageTrays&, PageTray& t, const json& a) {
          t.state.tooltip = optional_string_arg(a, "tooltip").value_or("");
        }},
-      {"set_visible",
+      {"set_visible", {"rid", "visible"},
        [](const PageTrays&, PageTray& t, const json& a) { t.state.visible = bool_arg(a, "visible"); }},
-      {"set_show_menu_on_left_click",
+      {"set_show_menu_on_left_click", {"rid", "onLeft"},
        [](const PageTrays&, PageTray& t, const json& a) {
          t.state.menu_on_left_click = bool_arg(a, "onLeft");
        }},
   };
   for (const Setter& setter : setters) {
-    add(setter.operation, [this, apply = setter.apply](const Invocation& inv, Reply reply) {
+    add(setter.operation, setter.parameters, [this, apply = setter.apply](const Invocation& inv, Reply reply) {
       auto found = tray(inv.args);
       apply(*this, *found, inv.args);
       if (found->shown) found->shown->update(found->state);
@@ -185,11 +186,11 @@ void PageTrays::add_commands(CommandRegistry& commands) {
 
   // The status area has no monochrome template icons, and icons reach it as pixels, with
   // no files in between.
-  add("set_icon_as_template", [this](const Invocation& inv, Reply reply) {
+  add("set_icon_as_template", {"rid"}, [this](const Invocation& inv, Reply reply) {
     (void)tray(inv.args);
     reply.reject("template tray icons are not supported on Linux");
   });
-  add("set_temp_dir_path", [](const Invocation&, Reply reply) {
+  add("set_temp_dir_path", {}, [](const Invocation&, Reply reply) {
     reply.reject("a folder for tray icon files is not supported on Linux");
   });
 }

@@ -32,19 +32,19 @@ Rect bounds(const Window& window) {
 }  // namespace
 
 void add_webview_commands(CommandRegistry& commands) {
-  commands.add("plugin:webview|get_all_webviews", [](const Invocation& inv, Reply reply) {
+  commands.add("plugin:webview|get_all_webviews", {}, [](const Invocation& inv, Reply reply) {
     nlohmann::json all = nlohmann::json::array();
     for (const Window& w : inv.app.windows())
       all.push_back({{"label", w.label()}, {"windowLabel", w.label()}});
     reply.resolve(all);
   });
-  commands.add("plugin:webview|webview_size", [](const Invocation& inv, Reply reply) {
+  commands.add("plugin:webview|webview_size", {"label?"}, [](const Invocation& inv, Reply reply) {
     reply.resolve(to_json(bounds(window_of_webview(inv)).size));
   });
-  commands.add("plugin:webview|webview_position", [](const Invocation& inv, Reply reply) {
+  commands.add("plugin:webview|webview_position", {"label?"}, [](const Invocation& inv, Reply reply) {
     reply.resolve(to_json(bounds(window_of_webview(inv)).position));
   });
-  commands.add("plugin:webview|internal_toggle_devtools", [](const Invocation& inv, Reply reply) {
+  commands.add("plugin:webview|internal_toggle_devtools", {"label?"}, [](const Invocation& inv, Reply reply) {
     Status s = window_of_webview(inv).with_native([](NativeWindow& w) { return w.toggle_inspector(); });
     if (s.ok())
       reply.resolve();

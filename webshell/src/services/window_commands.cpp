@@ -64,12 +64,12 @@ Command on_monitors(json (*answer)(const Invocation&, const MonitorLayout&)) {
 }  // namespace
 
 void add_window_commands(CommandRegistry& commands) {
-  commands.add("plugin:window|close", on_window(&NativeWindow::request_close));
-  commands.add("plugin:window|minimize", on_window(&NativeWindow::minimize));
-  commands.add("plugin:window|set_focus", on_window(&NativeWindow::focus));
-  commands.add("plugin:window|toggle_maximize", on_window(&NativeWindow::toggle_maximize));
-  commands.add("plugin:window|internal_toggle_maximize", on_window(&NativeWindow::toggle_maximize));
-  commands.add("plugin:window|start_dragging", on_window(&NativeWindow::start_dragging));
+  commands.add("plugin:window|close", {"label?"}, on_window(&NativeWindow::request_close));
+  commands.add("plugin:window|minimize", {"label?"}, on_window(&NativeWindow::minimize));
+  commands.add("plugin:window|set_focus", {"label?"}, on_window(&NativeWindow::focus));
+  commands.add("plugin:window|toggle_maximize", {"label?"}, on_window(&NativeWindow::toggle_maximize));
+  commands.add("plugin:window|internal_toggle_maximize", {"label?"}, on_window(&NativeWindow::toggle_maximize));
+  commands.add("plugin:window|start_dragging", {"label?"}, on_window(&NativeWindow::start_dragging));
 
   const std::pair<const char*, json (*)(const WindowState&)> state_queries[] = {
       {"title", [](const WindowState& s) -> json { return s.title; }},
@@ -93,40 +93,40 @@ void add_window_commands(CommandRegistry& commands) {
       {"theme", [](const WindowState& s) -> json { return s.theme == Theme::dark ? "dark" : "light"; }},
   };
   for (const auto& [operation, answer] : state_queries)
-    commands.add(std::string("plugin:window|") + operation, on_state(answer));
+    commands.add(std::string("plugin:window|") + operation, {"label?"}, on_state(answer));
 
-  commands.add("plugin:window|available_monitors", on_monitors([](const Invocation&, const MonitorLayout& l) {
+  commands.add("plugin:window|available_monitors", {"label?"}, on_monitors([](const Invocation&, const MonitorLayout& l) {
                  json all = json::array();
                  for (const Monitor& m : l.monitors) all.push_back(to_json(m));
                  return all;
                }));
-  commands.add("plugin:window|current_monitor", on_monitors([](const Invocation&, const MonitorLayout& l) {
+  commands.add("plugin:window|current_monitor", {"label?"}, on_monitors([](const Invocation&, const MonitorLayout& l) {
                  return monitor_or_null(l, l.current);
                }));
-  commands.add("plugin:window|primary_monitor", on_monitors([](const Invocation&, const MonitorLayout& l) {
+  commands.add("plugin:window|primary_monitor", {"label?"}, on_monitors([](const Invocation&, const MonitorLayout& l) {
                  return monitor_or_null(l, l.primary);
                }));
-  commands.add("plugin:window|monitor_from_point",
+  commands.add("plugin:window|monitor_from_point", {"x", "y", "label?"},
                on_monitors([](const Invocation& inv, const MonitorLayout& l) {
                  const Position point = position_arg(inv.args);
                  for (const Monitor& m : l.monitors)
                    if (m.bounds.contains(point)) return to_json(m);
                  return json(nullptr);
                }));
-  commands.add("plugin:window|cursor_position", on_monitors([](const Invocation&, const MonitorLayout& l) {
+  commands.add("plugin:window|cursor_position", {"label?"}, on_monitors([](const Invocation&, const MonitorLayout& l) {
                  if (!l.cursor)
                    throw std::runtime_error("the pointer position is not available on this display server");
                  return to_json(*l.cursor);
                }));
 
-  commands.add("plugin:window|get_all_windows", [](const Invocation& inv, Reply reply) {
+  commands.add("plugin:window|get_all_windows", {}, [](const Invocation& inv, Reply reply) {
     json labels = json::array();
     for (const Window& w : inv.app.windows()) labels.push_back(w.label());
     reply.resolve(labels);
   });
   // Names a mobile system gives its scenes and activities; a Linux window has neither.
   for (const char* operation : {"activity_name", "scene_identifier"}) {
-    commands.add(std::string("plugin:window|") + operation, [operation](const Invocation&, Reply reply) {
+    commands.add(std::string("plugin:window|") + operation, {}, [operation](const Invocation&, Reply reply) {
       reply.reject(std::string("window.") + operation + " is not supported on Linux");
     });
   }

@@ -24,6 +24,8 @@ class Runtime;
 struct HandleAccess;
 }  // namespace detail
 
+struct CommandDeclaration;  // webshell/app/commands.hpp
+
 using ListenerId = std::uint64_t;
 using EventListener = std::function<void(const nlohmann::json& payload)>;
 
@@ -67,9 +69,9 @@ class AppHandle final : public EventSink {
 
   // Main thread only. How many objects the pages made (images, menus) are still open.
   std::size_t resource_count() const;
-  // Main thread only. The wire names of every command registered for pages (the shell's own
-  // and its facilities'), in order, whether or not the permission table grants them.
-  std::vector<std::string> command_names() const;
+  // Main thread only. Every command registered for pages (the shell's own and its
+  // facilities'), by wire name, whether or not the permission table grants them.
+  std::vector<CommandDeclaration> commands() const;
 
   // The registered facility of type F, if there is one.
   template <class F>

@@ -58,18 +58,38 @@ struct Invocation {
 // No other exception leaves a command.
 using Command = std::function<void(const Invocation&, Reply)>;
 
-// The commands pages can call, by wire name ("plugin:<service>|<operation>").
+// A member of a command's arguments object.
+struct Parameter {
+  std::string name;
+  bool optional = false;
+};
+
+// A command as pages see it: its wire name ("plugin:<service>|<operation>") and the members
+// of the arguments object it reads, in the order the page API's reference lists them.
+struct CommandDeclaration {
+  std::string wire_name;
+  std::vector<Parameter> parameters;
+};
+
+// The commands pages can call, by wire name. Each is declared once, where it is added with
+// its handler; the page API's reference and scripts are held to these declarations by tests.
 class CommandRegistry {
  public:
-  // Throws std::logic_error when the name is taken: two facilities claiming one command
-  // is a programming error.
-  void add(std::string wire_name, Command command);
+  // `parameters` are the members the command reads, written as the reference writes them:
+  // {"rid", "at?", "window?"}, "?" marking an optional one; {} for a command that reads
+  // none. Throws std::logic_error when the name is taken (two facilities claiming one
+  // command is a programming error) or a parameter is not a plain name.
+  void add(std::string wire_name, std::vector<std::string> parameters, Command command);
   const Command* find(std::string_view wire_name) const;
-  // Every registered wire name, in order.
-  std::vector<std::string> names() const;
+  // Every registered command, by wire name.
+  std::vector<CommandDeclaration> declarations() const;
 
  private:
-  std::map<std::string, Command, std::less<>> commands_;
+  struct Entry {
+    std::vector<Parameter> parameters;
+    Command command;
+  };
+  std::map<std::string, Entry, std::less<>> commands_;
 };
 
 // The readers of a call's arguments, which every command uses. A page sends whatever it
