@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <vector>
 
 #include "signin_test_support.hpp"
@@ -29,8 +28,7 @@ class PageSignIn : public ::testing::Test {
 };
 
 TEST_F(PageSignIn, StartsPastTheBoundCloseTheOldestAndKeepTheProcessFlat) {
-  // A thread started once first: ThreadSanitizer starts a helper thread of its own with it.
-  std::thread([] {}).join();
+  start_a_thread_once();
   const std::size_t threads_before = running_threads();
   {
     HeadlessApp app;
@@ -47,8 +45,8 @@ TEST_F(PageSignIn, StartsPastTheBoundCloseTheOldestAndKeepTheProcessFlat) {
     const std::size_t threads_full = running_threads();
     const std::size_t descriptors_full = open_descriptors();
     for (std::size_t i = 0; i < 10 * BOUND; ++i) start();
-    EXPECT_EQ(running_threads(), threads_full);
-    EXPECT_EQ(open_descriptors(), descriptors_full);
+    EXPECT_EQ(settled_at(running_threads, threads_full), threads_full);
+    EXPECT_EQ(settled_at(open_descriptors, descriptors_full), descriptors_full);
 
     std::lock_guard lock(mutex);
     ASSERT_EQ(ports.size(), 11 * BOUND) << "every start was answered with a port";
@@ -62,7 +60,7 @@ TEST_F(PageSignIn, StartsPastTheBoundCloseTheOldestAndKeepTheProcessFlat) {
     }
   }
   // The application let go of its listeners, and with them every session and its thread.
-  EXPECT_EQ(running_threads(), threads_before);
+  EXPECT_EQ(settled_at(running_threads, threads_before), threads_before);
 }
 
 }  // namespace

@@ -132,8 +132,7 @@ TEST(SignInSession, SocketThatCannotBeOpenedIsReportedAsBindFailed) {
 // more descriptors or threads than it did with the bound reached.
 TEST(SignInSessionBound, StartsPastTheBoundCloseTheOldestAndKeepTheProcessFlat) {
   constexpr std::size_t BOUND = 4;
-  // A thread started once first: ThreadSanitizer starts a helper thread of its own with it.
-  std::thread([] {}).join();
+  start_a_thread_once();
   const std::size_t threads_before = running_threads();
   const std::size_t descriptors_before = open_descriptors();
   std::vector<std::shared_ptr<Recorder>> recorders;
@@ -155,8 +154,8 @@ TEST(SignInSessionBound, StartsPastTheBoundCloseTheOldestAndKeepTheProcessFlat) 
 
     for (std::size_t i = 0; i < 50 * BOUND; ++i) start();
     EXPECT_EQ(sessions.open_count(), BOUND);
-    EXPECT_EQ(running_threads(), threads_full);
-    EXPECT_EQ(open_descriptors(), descriptors_full);
+    EXPECT_EQ(settled_at(running_threads, threads_full), threads_full);
+    EXPECT_EQ(settled_at(open_descriptors, descriptors_full), descriptors_full);
 
     const std::set<std::uint16_t> live(ports.end() - BOUND, ports.end());
     for (std::size_t i = 0; i < ports.size(); ++i) {
@@ -175,8 +174,8 @@ TEST(SignInSessionBound, StartsPastTheBoundCloseTheOldestAndKeepTheProcessFlat) 
   }
   // Dropping the owner ends every session and joins its thread.
   for (const auto& recorder : recorders) EXPECT_TRUE(recorder->wait_released());
-  EXPECT_EQ(running_threads(), threads_before);
-  EXPECT_EQ(open_descriptors(), descriptors_before);
+  EXPECT_EQ(settled_at(running_threads, threads_before), threads_before);
+  EXPECT_EQ(settled_at(open_descriptors, descriptors_before), descriptors_before);
 }
 
 TEST(SignInSessionBound, ClosingASessionEndsItAtOnceWhatEverItsClientsAreDoing) {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "signin/http_response.hpp"
 
@@ -151,6 +152,25 @@ std::size_t open_descriptors() {
 
 std::size_t running_threads() {
   return entries_in("/proc/self/task");
+}
+
+void start_a_thread_once() {
+  pid_t id = 0;
+  std::thread([&id] { id = ::gettid(); }).join();
+  const std::string listed = "/proc/self/task/" + std::to_string(id);
+  const auto give_up = std::chrono::steady_clock::now() + PATIENCE;
+  while (std::filesystem::exists(listed) && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(1ms);
+}
+
+std::size_t settled_at(std::size_t (*count)(), std::size_t expected) {
+  const auto give_up = std::chrono::steady_clock::now() + PATIENCE;
+  std::size_t now = count();
+  while (now != expected && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(10ms);
+    now = count();
+  }
+  return now;
 }
 
 }  // namespace signin_test

@@ -88,5 +88,12 @@ std::string response_with(const std::string& body);
 // (/proc/self/task).
 std::size_t open_descriptors();
 std::size_t running_threads();
+// Starts a thread, joins it and waits until the system no longer lists it, so that threads
+// counted from then on are the ones that run: ThreadSanitizer starts a helper thread of its
+// own with a program's first thread.
+void start_a_thread_once();
+// What `count` gives once it gives `expected`, or what it gives after PATIENCE: the system
+// goes on listing a thread for a moment after joining it has returned.
+std::size_t settled_at(std::size_t (*count)(), std::size_t expected);
 
 }  // namespace signin_test
