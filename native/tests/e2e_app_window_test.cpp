@@ -108,6 +108,14 @@ class AppWindowE2E : public PageTestOf<TEST_PAGE> {
     return nodes;
   }
 
+  // The names of the menu items shown.
+  std::vector<std::string> menu_items() {
+    std::vector<std::string> items;
+    for (const auto& [role, name] : accessible_nodes())
+      if (role == "menu item") items.push_back(name);
+    return items;
+  }
+
   // Right-clicks at (x, y) of the window and returns the names of the context menu's items
   // once there are any (empty when none show up).
   std::vector<std::string> context_menu_at(int x, int y) {
@@ -116,9 +124,7 @@ class AppWindowE2E : public PageTestOf<TEST_PAGE> {
     std::vector<std::string> items;
     eventually(
         [&] {
-          items.clear();
-          for (const auto& [role, name] : accessible_nodes())
-            if (role == "menu item") items.push_back(name);
+          items = menu_items();
           return !items.empty();
         },
         10s);
@@ -129,14 +135,7 @@ class AppWindowE2E : public PageTestOf<TEST_PAGE> {
   // close it.
   void close_context_menu() {
     ASSERT_TRUE(send_keys(*window, "Escape"));
-    ASSERT_TRUE(eventually(
-        [&] {
-          for (const auto& [role, name] : accessible_nodes())
-            if (role == "menu item") return false;
-          return true;
-        },
-        5s))
-        << "a menu is left after Escape";
+    ASSERT_TRUE(eventually([&] { return menu_items().empty(); }, 5s)) << "a menu is left after Escape";
   }
 
   // The data of the first report of `kind` after the first `from` requests.
@@ -336,9 +335,8 @@ TEST_F(AppWindowE2E, APagesNewContextMenuReplacesTheOpenOne) {
   ASSERT_TRUE(click_button());
   ASSERT_TRUE(next("popped", 0)) << seen();
   auto page_items = [&] {
-    std::size_t n = 0;
-    for (const auto& [role, name] : accessible_nodes()) n += role == "menu item" && name == "Page item";
-    return n;
+    const std::vector<std::string> items = menu_items();
+    return static_cast<std::size_t>(std::count(items.begin(), items.end(), "Page item"));
   };
   EXPECT_EQ(page_items(), 1u) << "menus pile up";
   ASSERT_TRUE(send_keys(*window, "Escape"));
