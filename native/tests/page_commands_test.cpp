@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "config/permission_table.hpp"
-#include "webshell/app/commands.hpp"
 #include "support/headless_app.hpp"
 #include "support/page_api_reference.hpp"
+#include "webshell/app/commands.hpp"
 
 namespace {
 
@@ -72,7 +72,8 @@ TEST(PageCommands, TheGrantedAndTheDocumentedCommandsAreTheRegisteredOnes) {
         << command.wire_name << ": the arguments docs/page-api.md shows, and those its registration declares";
   }
   for (const auto& [name, arguments] : reference.arguments)
-    EXPECT_TRUE(registered.contains(name)) << name << " has arguments in docs/page-api.md, but nothing registers it";
+    EXPECT_TRUE(registered.contains(name))
+        << name << " has arguments in docs/page-api.md, but nothing registers it";
 }
 
 }  // namespace

@@ -144,14 +144,16 @@ nlohmann::json payload_arg(const nlohmann::json& args) {
 // Events between pages and the shell. A page hears only what it listens for, and only
 // while the document that listened is shown.
 void Bridge::add_event_commands() {
-  commands_.add("plugin:event|listen", {"event", "target?", "handler"}, [this](const Invocation& inv, Reply reply) {
-    std::optional<std::string> target;
-    if (auto t = inv.args.find("target"); t != inv.args.end() && !t->is_null()) {
-      if (!t->is_string()) throw std::invalid_argument("the argument \"target\" must be a string or null");
-      target = t->get<std::string>();
-    }
-    reply.resolve(listeners_.listen_for(inv, std::move(target)));
-  });
+  commands_.add("plugin:event|listen", {"event", "target?", "handler"},
+                [this](const Invocation& inv, Reply reply) {
+                  std::optional<std::string> target;
+                  if (auto t = inv.args.find("target"); t != inv.args.end() && !t->is_null()) {
+                    if (!t->is_string())
+                      throw std::invalid_argument("the argument \"target\" must be a string or null");
+                    target = t->get<std::string>();
+                  }
+                  reply.resolve(listeners_.listen_for(inv, std::move(target)));
+                });
   commands_.add("plugin:event|unlisten", {"event", "handler"}, [this](const Invocation& inv, Reply reply) {
     listeners_.unlisten_for(inv);
     reply.resolve();
@@ -160,10 +162,11 @@ void Bridge::add_event_commands() {
     inv.app.emit(event_arg(inv.args), payload_arg(inv.args));
     reply.resolve();
   });
-  commands_.add("plugin:event|emit_to", {"target", "event", "payload?"}, [](const Invocation& inv, Reply reply) {
-    inv.app.emit_to(string_arg(inv.args, "target"), event_arg(inv.args), payload_arg(inv.args));
-    reply.resolve();
-  });
+  commands_.add("plugin:event|emit_to", {"target", "event", "payload?"},
+                [](const Invocation& inv, Reply reply) {
+                  inv.app.emit_to(string_arg(inv.args, "target"), event_arg(inv.args), payload_arg(inv.args));
+                  reply.resolve();
+                });
 }
 
 }  // namespace webshell::detail

@@ -51,14 +51,16 @@ void Dialog::register_commands(CommandRegistry& commands) {
   });
   // Resolves with the chosen path (a list of them when several may be chosen), or null
   // when the user cancelled.
-  commands.add("plugin:dialog|open", {"title?", "multiple?", "directory?", "defaultPath?", "filters?"}, [](const Invocation& inv, Reply reply) {
-    platform::OpenDialog request = open_request(inv);
-    const bool multiple = request.multiple;
-    desktop(inv).choose_files(request, [reply, multiple](std::optional<std::vector<std::string>> chosen) {
-      if (!chosen || chosen->empty()) return reply.resolve(nullptr);
-      reply.resolve(multiple ? nlohmann::json(*chosen) : nlohmann::json(chosen->front()));
-    });
-  });
+  commands.add("plugin:dialog|open", {"title?", "multiple?", "directory?", "defaultPath?", "filters?"},
+               [](const Invocation& inv, Reply reply) {
+                 platform::OpenDialog request = open_request(inv);
+                 const bool multiple = request.multiple;
+                 desktop(inv).choose_files(
+                     request, [reply, multiple](std::optional<std::vector<std::string>> chosen) {
+                       if (!chosen || chosen->empty()) return reply.resolve(nullptr);
+                       reply.resolve(multiple ? nlohmann::json(*chosen) : nlohmann::json(chosen->front()));
+                     });
+               });
 }
 
 std::vector<std::string> Dialog::page_scripts(const AppContext& context) const {

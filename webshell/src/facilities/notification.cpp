@@ -163,46 +163,51 @@ void Notifications::register_commands(CommandRegistry& commands) {
                  });
   }
   // {"notifications": [options, ...]}: every one is shown; the first failure is the answer.
-  commands.add("plugin:notification|batch", {"notifications"}, [shown = shown_](const Invocation& inv, Reply reply) {
-    auto list = inv.args.find("notifications");
-    if (list == inv.args.end() || !list->is_array())
-      throw std::invalid_argument("the argument \"notifications\" must be a list");
-    std::vector<PageNotification> all;
-    for (const auto& options : *list) {
-      if (!options.is_object()) throw std::invalid_argument("every notification must be an object");
-      all.push_back(notification_of(inv, options));
-    }
-    auto left = std::make_shared<std::size_t>(all.size());
-    if (*left == 0) return reply.resolve();
-    watch(shown, inv);
-    for (auto& n : all)
-      show(shown, std::move(n), [reply, left](Result<std::uint32_t> id) {
-        if (!id.ok()) return reply.reject(id.error().message);
-        if (--*left == 0) reply.resolve();
-      });
-  });
+  commands.add("plugin:notification|batch", {"notifications"},
+               [shown = shown_](const Invocation& inv, Reply reply) {
+                 auto list = inv.args.find("notifications");
+                 if (list == inv.args.end() || !list->is_array())
+                   throw std::invalid_argument("the argument \"notifications\" must be a list");
+                 std::vector<PageNotification> all;
+                 for (const auto& options : *list) {
+                   if (!options.is_object())
+                     throw std::invalid_argument("every notification must be an object");
+                   all.push_back(notification_of(inv, options));
+                 }
+                 auto left = std::make_shared<std::size_t>(all.size());
+                 if (*left == 0) return reply.resolve();
+                 watch(shown, inv);
+                 for (auto& n : all)
+                   show(shown, std::move(n), [reply, left](Result<std::uint32_t> id) {
+                     if (!id.ok()) return reply.reject(id.error().message);
+                     if (--*left == 0) reply.resolve();
+                   });
+               });
   // {"event", "handler"}: the page's handler hears "notification://<event>"; on Linux the
   // events are "actionPerformed" (a click on a notification) and "closed".
-  commands.add("plugin:notification|register_listener", {"event", "handler"}, [](const Invocation& inv, Reply reply) {
-    reply.resolve(detail::HandleAccess::runtime(inv.app).page_listeners().listen_for(inv, std::nullopt,
-                                                                                     "notification://"));
-  });
+  commands.add("plugin:notification|register_listener", {"event", "handler"},
+               [](const Invocation& inv, Reply reply) {
+                 reply.resolve(detail::HandleAccess::runtime(inv.app).page_listeners().listen_for(
+                     inv, std::nullopt, "notification://"));
+               });
   // Closes notifications this application showed; ids it did not hand out are refused, so
   // a page cannot close other programs' notifications.
-  commands.add("plugin:notification|remove_active", {"notifications?"}, [shown = shown_](const Invocation& inv, Reply reply) {
-    const std::vector<std::uint32_t> ids = ids_arg(inv.args, *shown);
-    for (std::uint32_t id : ids)
-      if (!shown->ids.contains(id))
-        throw std::invalid_argument("there is no shown notification " + std::to_string(id) +
-                                    " of this application");
-    auto left = std::make_shared<std::size_t>(ids.size());
-    if (*left == 0) return reply.resolve();
-    for (std::uint32_t id : ids)
-      detail::HandleAccess::runtime(inv.app).desktop().close_notification(id, [reply, left](Status s) {
-        if (!s.ok()) return reply.reject(s.error().message);
-        if (--*left == 0) reply.resolve();
-      });
-  });
+  commands.add("plugin:notification|remove_active", {"notifications?"},
+               [shown = shown_](const Invocation& inv, Reply reply) {
+                 const std::vector<std::uint32_t> ids = ids_arg(inv.args, *shown);
+                 for (std::uint32_t id : ids)
+                   if (!shown->ids.contains(id))
+                     throw std::invalid_argument("there is no shown notification " + std::to_string(id) +
+                                                 " of this application");
+                 auto left = std::make_shared<std::size_t>(ids.size());
+                 if (*left == 0) return reply.resolve();
+                 for (std::uint32_t id : ids)
+                   detail::HandleAccess::runtime(inv.app).desktop().close_notification(
+                       id, [reply, left](Status s) {
+                         if (!s.ok()) return reply.reject(s.error().message);
+                         if (--*left == 0) reply.resolve();
+                       });
+               });
   commands.add("plugin:notification|check_permissions", {},
                [](const Invocation&, Reply reply) { reply.resolve("granted"); });
   commands.add("plugin:notification|permission_state", {},

@@ -28,18 +28,21 @@ void add_app_commands(CommandRegistry& commands, PageListeners& listeners) {
   commands.add("plugin:app|identifier", {}, [](const Invocation& inv, Reply reply) {
     reply.resolve(inv.app.context().config.identity.identifier);
   });
-  commands.add("plugin:app|webshell_version", {}, [](const Invocation&, Reply reply) { reply.resolve(VERSION); });
+  commands.add("plugin:app|webshell_version", {},
+               [](const Invocation&, Reply reply) { reply.resolve(VERSION); });
   commands.add("plugin:app|bundle_type", {},
                [](const Invocation&, Reply reply) { reply.resolve(bundle_type()); });
   commands.add("plugin:app|supports_multiple_windows", {},
                [](const Invocation&, Reply reply) { reply.resolve(true); });
-  commands.add("plugin:app|register_listener", {"event", "handler"}, [&listeners](const Invocation& inv, Reply reply) {
-    reply.resolve(listeners.listen_for(inv, std::nullopt));
-  });
-  commands.add("plugin:app|remove_listener", {"event", "handler"}, [&listeners](const Invocation& inv, Reply reply) {
-    listeners.unlisten_for(inv);
-    reply.resolve();
-  });
+  commands.add("plugin:app|register_listener", {"event", "handler"},
+               [&listeners](const Invocation& inv, Reply reply) {
+                 reply.resolve(listeners.listen_for(inv, std::nullopt));
+               });
+  commands.add("plugin:app|remove_listener", {"event", "handler"},
+               [&listeners](const Invocation& inv, Reply reply) {
+                 listeners.unlisten_for(inv);
+                 reply.resolve();
+               });
 }
 
 }  // namespace webshell::detail

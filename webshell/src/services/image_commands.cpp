@@ -58,25 +58,31 @@ void add_image_commands(CommandRegistry& commands, ResourceTable& resources, con
   // Shared by the commands, which the registry keeps: the worker ends with the registry.
   auto worker = std::make_shared<ImageWorker>();
   // {"rgba": bytes, "width", "height"}: the pixels row by row from the top, four bytes each.
-  commands.add("plugin:image|new", {"rgba", "width", "height"}, [&resources](const Invocation& inv, Reply reply) {
-    Image image{dimension_arg(inv.args, "width"), dimension_arg(inv.args, "height"),
-                bytes_arg(inv.args, "rgba")};
-    if (image.rgba.size() != std::size_t{image.width} * image.height * 4)
-      throw std::invalid_argument("the argument \"rgba\" must hold width * height * 4 bytes");
-    reply.resolve(resources.add(std::make_shared<PageImage>(std::move(image), resources.kept(), inv.caller.token),
-                                inv.caller.token));
-  });
-  commands.add("plugin:image|from_bytes", {"bytes"}, [&resources, &desktop, worker](const Invocation& inv, Reply reply) {
-    decode_then_add(*worker, resources, inv, reply,
-                    [&desktop, bytes = bytes_arg(inv.args, "bytes")] { return desktop.decode_image(bytes); });
-  });
+  commands.add(
+      "plugin:image|new", {"rgba", "width", "height"}, [&resources](const Invocation& inv, Reply reply) {
+        Image image{dimension_arg(inv.args, "width"), dimension_arg(inv.args, "height"),
+                    bytes_arg(inv.args, "rgba")};
+        if (image.rgba.size() != std::size_t{image.width} * image.height * 4)
+          throw std::invalid_argument("the argument \"rgba\" must hold width * height * 4 bytes");
+        reply.resolve(
+            resources.add(std::make_shared<PageImage>(std::move(image), resources.kept(), inv.caller.token),
+                          inv.caller.token));
+      });
+  commands.add("plugin:image|from_bytes", {"bytes"},
+               [&resources, &desktop, worker](const Invocation& inv, Reply reply) {
+                 decode_then_add(*worker, resources, inv, reply,
+                                 [&desktop, bytes = bytes_arg(inv.args, "bytes")] {
+                                   return desktop.decode_image(bytes);
+                                 });
+               });
   // {"path"}: a regular file of at most MAX_IMAGE_FILE_BYTES.
-  commands.add("plugin:image|from_path", {"path"}, [&resources, &desktop, worker](const Invocation& inv, Reply reply) {
-    decode_then_add(*worker, resources, inv, reply, [&desktop, path = string_arg(inv.args, "path")] {
-      Result<std::vector<std::uint8_t>> bytes = read_regular_file(path, MAX_IMAGE_FILE_BYTES);
-      return bytes.ok() ? desktop.decode_image(bytes.value()) : Result<Image>(bytes.error());
-    });
-  });
+  commands.add(
+      "plugin:image|from_path", {"path"}, [&resources, &desktop, worker](const Invocation& inv, Reply reply) {
+        decode_then_add(*worker, resources, inv, reply, [&desktop, path = string_arg(inv.args, "path")] {
+          Result<std::vector<std::uint8_t>> bytes = read_regular_file(path, MAX_IMAGE_FILE_BYTES);
+          return bytes.ok() ? desktop.decode_image(bytes.value()) : Result<Image>(bytes.error());
+        });
+      });
   // The pixels as a list of numbers, written out on the worker. Each byte takes at least two
   // characters ("0,"), so a picture whose list cannot fit a reply is refused before any is built.
   commands.add("plugin:image|rgba", {"rid"}, [&resources, worker](const Invocation& inv, Reply reply) {

@@ -51,15 +51,18 @@ void add_path_commands(CommandRegistry& commands, platform::Desktop& desktop) {
   commands.add("plugin:path|resolve", {"paths"}, [](const Invocation& inv, Reply reply) {
     reply.resolve(path::resolve(paths_arg(inv.args), working_directory()));
   });
-  commands.add("plugin:path|resolve_directory", {"directory", "path?"}, [&desktop](const Invocation& inv, Reply reply) {
-    std::string dir = path::directory(string_arg(inv.args, "directory"), desktop.user_directories(),
-                                      inv.app.context().config.identity.identifier);
-    if (const std::optional<std::string> below = optional_string_arg(inv.args, "path")) {
-      if (path::is_absolute(*below)) throw std::invalid_argument("the argument \"path\" must be relative");
-      dir = path::join({dir, *below});
-    }
-    reply.resolve(dir);
-  });
+  commands.add("plugin:path|resolve_directory", {"directory", "path?"},
+               [&desktop](const Invocation& inv, Reply reply) {
+                 std::string dir =
+                     path::directory(string_arg(inv.args, "directory"), desktop.user_directories(),
+                                     inv.app.context().config.identity.identifier);
+                 if (const std::optional<std::string> below = optional_string_arg(inv.args, "path")) {
+                   if (path::is_absolute(*below))
+                     throw std::invalid_argument("the argument \"path\" must be relative");
+                   dir = path::join({dir, *below});
+                 }
+                 reply.resolve(dir);
+               });
 }
 
 }  // namespace webshell::detail

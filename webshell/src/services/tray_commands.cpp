@@ -152,36 +152,46 @@ void PageTrays::add_commands(CommandRegistry& commands) {
     void (*apply)(const PageTrays&, PageTray&, const json& args);
   };
   const Setter setters[] = {
-      {"set_icon", {"rid", "icon"},
+      {"set_icon",
+       {"rid", "icon"},
        [](const PageTrays& self, PageTray& t, const json& a) { self.set_icon(t, a.value("icon", json())); }},
       // Linux draws tray icons as they are: the template flag changes nothing there.
-      {"set_icon_with_as_template", {"rid", "icon", "asTemplate"},
+      {"set_icon_with_as_template",
+       {"rid", "icon", "asTemplate"},
        [](const PageTrays& self, PageTray& t, const json& a) {
          (void)bool_arg(a, "asTemplate");
          self.set_icon(t, a.value("icon", json()));
        }},
-      {"set_menu", {"rid", "menu"},
+      {"set_menu",
+       {"rid", "menu"},
        [](const PageTrays& self, PageTray& t, const json& a) { self.set_menu(t, a.value("menu", json())); }},
-      {"set_title", {"rid", "title"}, [](const PageTrays&, PageTray& t,
-                       const json& a) { t.state.title = optional_string_arg(a, "title").value_or(""); }},
-      {"set_tooltip", {"rid", "tooltip"},
+      {"set_title",
+       {"rid", "title"},
+       [](const PageTrays&, PageTray& t, const json& a) {
+         t.state.title = optional_string_arg(a, "title").value_or("");
+       }},
+      {"set_tooltip",
+       {"rid", "tooltip"},
        [](const PageTrays&, PageTray& t, const json& a) {
          t.state.tooltip = optional_string_arg(a, "tooltip").value_or("");
        }},
-      {"set_visible", {"rid", "visible"},
+      {"set_visible",
+       {"rid", "visible"},
        [](const PageTrays&, PageTray& t, const json& a) { t.state.visible = bool_arg(a, "visible"); }},
-      {"set_show_menu_on_left_click", {"rid", "onLeft"},
+      {"set_show_menu_on_left_click",
+       {"rid", "onLeft"},
        [](const PageTrays&, PageTray& t, const json& a) {
          t.state.menu_on_left_click = bool_arg(a, "onLeft");
        }},
   };
   for (const Setter& setter : setters) {
-    add(setter.operation, setter.parameters, [this, apply = setter.apply](const Invocation& inv, Reply reply) {
-      auto found = tray(inv.args);
-      apply(*this, *found, inv.args);
-      if (found->shown) found->shown->update(found->state);
-      reply.resolve();
-    });
+    add(setter.operation, setter.parameters,
+        [this, apply = setter.apply](const Invocation& inv, Reply reply) {
+          auto found = tray(inv.args);
+          apply(*this, *found, inv.args);
+          if (found->shown) found->shown->update(found->state);
+          reply.resolve();
+        });
   }
 
   // The status area has no monochrome template icons, and icons reach it as pixels, with

@@ -68,7 +68,8 @@ void add_window_commands(CommandRegistry& commands) {
   commands.add("plugin:window|minimize", {"label?"}, on_window(&NativeWindow::minimize));
   commands.add("plugin:window|set_focus", {"label?"}, on_window(&NativeWindow::focus));
   commands.add("plugin:window|toggle_maximize", {"label?"}, on_window(&NativeWindow::toggle_maximize));
-  commands.add("plugin:window|internal_toggle_maximize", {"label?"}, on_window(&NativeWindow::toggle_maximize));
+  commands.add("plugin:window|internal_toggle_maximize", {"label?"},
+               on_window(&NativeWindow::toggle_maximize));
   commands.add("plugin:window|start_dragging", {"label?"}, on_window(&NativeWindow::start_dragging));
 
   const std::pair<const char*, json (*)(const WindowState&)> state_queries[] = {
@@ -95,17 +96,18 @@ void add_window_commands(CommandRegistry& commands) {
   for (const auto& [operation, answer] : state_queries)
     commands.add(std::string("plugin:window|") + operation, {"label?"}, on_state(answer));
 
-  commands.add("plugin:window|available_monitors", {"label?"}, on_monitors([](const Invocation&, const MonitorLayout& l) {
+  commands.add("plugin:window|available_monitors", {"label?"},
+               on_monitors([](const Invocation&, const MonitorLayout& l) {
                  json all = json::array();
                  for (const Monitor& m : l.monitors) all.push_back(to_json(m));
                  return all;
                }));
-  commands.add("plugin:window|current_monitor", {"label?"}, on_monitors([](const Invocation&, const MonitorLayout& l) {
-                 return monitor_or_null(l, l.current);
-               }));
-  commands.add("plugin:window|primary_monitor", {"label?"}, on_monitors([](const Invocation&, const MonitorLayout& l) {
-                 return monitor_or_null(l, l.primary);
-               }));
+  commands.add(
+      "plugin:window|current_monitor", {"label?"},
+      on_monitors([](const Invocation&, const MonitorLayout& l) { return monitor_or_null(l, l.current); }));
+  commands.add(
+      "plugin:window|primary_monitor", {"label?"},
+      on_monitors([](const Invocation&, const MonitorLayout& l) { return monitor_or_null(l, l.primary); }));
   commands.add("plugin:window|monitor_from_point", {"x", "y", "label?"},
                on_monitors([](const Invocation& inv, const MonitorLayout& l) {
                  const Position point = position_arg(inv.args);
@@ -113,7 +115,8 @@ void add_window_commands(CommandRegistry& commands) {
                    if (m.bounds.contains(point)) return to_json(m);
                  return json(nullptr);
                }));
-  commands.add("plugin:window|cursor_position", {"label?"}, on_monitors([](const Invocation&, const MonitorLayout& l) {
+  commands.add("plugin:window|cursor_position", {"label?"},
+               on_monitors([](const Invocation&, const MonitorLayout& l) {
                  if (!l.cursor)
                    throw std::runtime_error("the pointer position is not available on this display server");
                  return to_json(*l.cursor);
