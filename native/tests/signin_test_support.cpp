@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "signin/http_response.hpp"
+#include "support/eventually.hpp"
 
 namespace signin_test {
 
@@ -158,18 +159,12 @@ void start_a_thread_once() {
   pid_t id = 0;
   std::thread([&id] { id = ::gettid(); }).join();
   const std::string listed = "/proc/self/task/" + std::to_string(id);
-  const auto give_up = std::chrono::steady_clock::now() + PATIENCE;
-  while (std::filesystem::exists(listed) && std::chrono::steady_clock::now() < give_up)
-    std::this_thread::sleep_for(1ms);
+  orvantis::testing::eventually([&] { return !std::filesystem::exists(listed); }, PATIENCE);
 }
 
 std::size_t settled_at(std::size_t (*count)(), std::size_t expected) {
-  const auto give_up = std::chrono::steady_clock::now() + PATIENCE;
-  std::size_t now = count();
-  while (now != expected && std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(10ms);
-    now = count();
-  }
+  std::size_t now = 0;
+  orvantis::testing::eventually([&] { return (now = count()) == expected; }, PATIENCE);
   return now;
 }
 

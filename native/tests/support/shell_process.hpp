@@ -9,10 +9,10 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/command_output.hpp"
+#include "support/eventually.hpp"
 
 namespace orvantis::testing {
 
@@ -88,16 +88,5 @@ class Spawned {
  private:
   pid_t pid_ = -1;
 };
-
-// Waits until `condition` holds, checking every 100 ms, at most `timeout`.
-template <class Condition>
-bool eventually(Condition condition, std::chrono::milliseconds timeout) {
-  auto end = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
-}
 
 }  // namespace orvantis::testing
