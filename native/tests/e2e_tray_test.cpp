@@ -123,7 +123,9 @@ TEST_F(TrayNavigationE2E, TheIconsOfAPageLeaveTheStatusAreaWhenItNavigatesAway) 
   ASSERT_EQ(made->size(), 3u) << made->dump();
   ASSERT_TRUE(wait_report("arrived"));
 
-  // Every icon the first page made registered, and every one has left since.
+  // Every icon the first page made registered, and every one has left since. The status area
+  // may not get to read the last icon's properties before it leaves, so registrations are
+  // counted as they arrive.
   std::set<std::string> registered;
   std::set<std::string> gone;
   const auto deadline = std::chrono::steady_clock::now() + 15s;
@@ -131,7 +133,7 @@ TEST_F(TrayNavigationE2E, TheIconsOfAPageLeaveTheStatusAreaWhenItNavigatesAway) 
     registered.clear();
     gone.clear();
     for (const json& line : status_area.log()) {
-      if (line.contains("registered")) registered.insert(line["registered"].get<std::string>());
+      if (line.contains("registering")) registered.insert(line["registering"].get<std::string>());
       if (line.contains("gone")) gone.insert(line["gone"].get<std::string>());
     }
     if (registered.size() == 3 && gone == registered) break;

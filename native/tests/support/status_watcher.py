@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """A status area for the end-to-end tests: owns org.kde.StatusNotifierWatcher on the session
-bus, and for every item that registers writes one JSON line to the log (its name and the
-properties it shows), clicks it once with Activate(7, 9), and writes a line for each status
-change it signals and one when the item leaves the bus. "ready" is the first line, once the
+bus, and for every item that registers writes a "registering" line with its name at once, then
+one "registered" line with the properties it shows (an item that leaves the bus before it is
+read gives an "error" line instead), clicks it once with Activate(7, 9), and writes a line for
+each status change it signals and one when the item leaves the bus. "ready" is the first line, once the
 name is owned; anything that goes wrong is an "error" line.
 
 Usage: status_watcher.py <log file>
@@ -55,6 +56,7 @@ def on_call(bus, sender, path, interface, method, params, invocation):
         if service.startswith("/"):
             service = sender
         invocation.return_value(None)
+        write({"registering": service})
         items[service] = bus.signal_subscribe(
             "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged", "/org/freedesktop/DBus",
             service, Gio.DBusSignalFlags.NONE, on_owner_changed)
