@@ -14,17 +14,11 @@
 namespace orvantis::testing {
 namespace {
 
-using namespace std::chrono_literals;
-using nlohmann::json;
-
 // A page with a title, which names the web view in the tree.
-constexpr char TEST_PAGE[] = R"html(<!doctype html>
-<html><head><meta charset="utf-8"><title>a11y</title></head><body>
+constexpr TestPage TEST_PAGE{.title = "a11y", .body = R"html(
 <button>A button</button>
-<script src="/report.js"></script>
 <script>report('load', {});</script>
-</body></html>
-)html";
+)html"};
 
 struct Accessible {
   int depth = 0;

@@ -19,25 +19,21 @@
 namespace orvantis::testing {
 namespace {
 
-using namespace std::chrono_literals;
-using nlohmann::json;
-
 // A text field that reports what is typed, a button at a fixed place that reads the clipboard
 // (or, with ?fullscreen, asks for full screen; with ?popups, opens 30 context menus of its own), links to the product and to another site,
 // and the page's size on each resize. ?unsaved asks before the page is left while the field holds text, and F9
 // goes to another page of the app; ?cancelzoom cancels Ctrl+=.
-constexpr char TEST_PAGE[] = R"html(<!doctype html>
-<html><head><meta charset="utf-8"><title>app window</title>
-<style>
+constexpr TestPage TEST_PAGE{.title = "app window",
+                             .head = R"html(<style>
 html, body { margin: 0; height: 100%; background: #3366cc; }
 #field { position: fixed; left: 300px; top: 120px; width: 300px; height: 80px; }
 #button { position: fixed; left: 300px; top: 300px; width: 200px; height: 100px; }
 a { position: fixed; left: 700px; font-size: 30px; color: white; }
-</style></head><body>
+</style>)html",
+                             .body = R"html(
 <textarea id="field"></textarea><button id="button">button</button>
 <a href="https://app.orvantis.com/help" style="top: 300px">product help</a>
 <a href="https://example.com/" style="top: 400px">elsewhere</a>
-<script src="/report.js"></script>
 <script>
 const params = new URLSearchParams(location.search);
 const field = document.getElementById('field');
@@ -70,11 +66,8 @@ document.getElementById('button').addEventListener('click', async () => {
 addEventListener('fullscreenchange', () => report('fullscreen', !!document.fullscreenElement));
 field.focus();
 report('ready', size());
-</script></body></html>
-)html";
-
-constexpr const char* QUIT_TITLE = "Quit Orvantis?";
-constexpr const char* LEAVE_TITLE = "Leave this page?";
+</script>
+)html"};
 
 class AppWindowE2E : public PageTestOf<TEST_PAGE> {
  protected:
@@ -157,6 +150,10 @@ class AppWindowE2E : public PageTestOf<TEST_PAGE> {
     EXPECT_EQ(*typed, "abcd");
   }
 };
+
+// The titles of the questions asked before unsaved changes are thrown away.
+constexpr const char* QUIT_TITLE = "Quit Orvantis?";
+constexpr const char* LEAVE_TITLE = "Leave this page?";
 
 TEST_F(AppWindowE2E, QuitAsksAPageWithUnsavedChangesAndCancelKeepsIt) {
   start_typed("http://localhost:3000/editor?unsaved");

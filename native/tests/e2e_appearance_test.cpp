@@ -17,17 +17,14 @@
 namespace orvantis::testing {
 namespace {
 
-using namespace std::chrono_literals;
-using nlohmann::json;
-
 // A flat grey page that follows the scheme: it tells what its first script sees, what it
 // and the window's theme query see once loaded, and every change of the scheme. Only the
 // title strip's controls differ from the grey in the window's top-left corner.
-constexpr char TEST_PAGE[] = R"html(<!doctype html>
-<html><head><meta charset="utf-8"><title>appearance</title>
-<style>:root { color-scheme: light dark; } html, body { margin: 0; height: 100%; background: #808080; }</style>
-</head><body>
-<script src="/report.js"></script>
+constexpr TestPage TEST_PAGE{
+    .title = "appearance",
+    .head =
+        R"html(<style>:root { color-scheme: light dark; } html, body { margin: 0; height: 100%; background: #808080; }</style>)html",
+    .body = R"html(
 <script>
 const dark = matchMedia('(prefers-color-scheme: dark)');
 report('start', dark.matches);
@@ -37,8 +34,8 @@ dark.addEventListener('change', async (event) => {
   const n = ++changes;
   report('change', {n, dark: event.matches, theme: await window.webshell.window.theme()});
 });
-</script></body></html>
-)html";
+</script>
+)html"};
 
 // Starts the stand-in portal holding `scheme` (a number, or text as a faulty portal might
 // send); `version` 1 has only Read.

@@ -20,13 +20,9 @@ extern char** environ;
 namespace orvantis::testing {
 namespace {
 
-using namespace std::chrono_literals;
-using nlohmann::json;
-
 // One page for every path; what it does is chosen by ?mode=. It reports each finding as
 // /report?kind=<kind>&data=<JSON>.
-constexpr char TEST_PAGE[] = R"html(<!doctype html>
-<html><head><meta charset="utf-8"><title>bridge test</title></head><body>
+constexpr TestPage TEST_PAGE{.title = "bridge test", .body = R"html(
 <a id="product" target="_blank" href="https://app.orvantis.com/projects?x=1">product</a>
 <a id="accounts" target="_blank" href="https://tenant.accounts.dev/sign-in">accounts</a>
 <a id="dev" href="http://localhost:3000/docs">dev server</a>
@@ -34,7 +30,6 @@ constexpr char TEST_PAGE[] = R"html(<!doctype html>
 <a id="mail" target="_blank" href="mailto:team@orvantis.com">mail</a>
 <a id="phone" target="_blank" href="tel:+46701234567">phone</a>
 <a id="meta" target="_blank" href="http://localhost:3000/meta">meta</a>
-<script src="/report.js"></script>
 <script>
 const shell = window.__WEBSHELL__;
 const mode = new URLSearchParams(location.search).get('mode');
@@ -106,8 +101,8 @@ async function run() {
   }
 }
 run().catch((e) => report('failure', String(e)));
-</script></body></html>
-)html";
+</script>
+)html"};
 
 using BridgeE2E = PageTestOf<TEST_PAGE>;
 

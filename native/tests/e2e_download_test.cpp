@@ -18,15 +18,12 @@
 namespace orvantis::testing {
 namespace {
 
-using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 // ?save=<names> has the top page go to /attachment/<name> for each (comma-separated);
 // ?frame=<address> puts that address in a frame; ?click=<address> follows a plain link to it.
 // Either way it reports "done" afterwards.
-constexpr char TEST_PAGE[] = R"html(<!doctype html>
-<html><head><meta charset="utf-8"><title>download test</title></head><body>
-<script src="/report.js"></script>
+constexpr TestPage TEST_PAGE{.title = "download test", .body = R"html(
 <script>
 const later = (ms) => new Promise((done) => setTimeout(done, ms));
 const query = new URLSearchParams(location.search);
@@ -49,8 +46,8 @@ addEventListener('load', async () => {
   }
   report('done');
 });
-</script></body></html>
-)html";
+</script>
+)html"};
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

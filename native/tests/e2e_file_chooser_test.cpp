@@ -15,13 +15,8 @@
 namespace orvantis::testing {
 namespace {
 
-using namespace std::chrono_literals;
-using nlohmann::json;
-
 // Asks for a file twice; each answer is reported.
-constexpr char TEST_PAGE[] = R"html(<!doctype html>
-<html><head><meta charset="utf-8"><title>chooser</title></head><body>
-<script src="/report.js"></script>
+constexpr TestPage TEST_PAGE{.title = "chooser", .body = R"html(
 <script>
 async function answer(promise) {
   try { return {ok: true, value: await promise}; } catch (e) { return {ok: false, error: String(e)}; }
@@ -30,8 +25,8 @@ addEventListener('load', async () => {
   for (const round of ['typed', 'escaped'])
     report(round, await answer(window.webshell.dialog.open({title: 'Pick a report'})));
 });
-</script></body></html>
-)html";
+</script>
+)html"};
 
 std::optional<std::string> chooser_window() {
   std::optional<std::string> window;

@@ -18,14 +18,9 @@
 namespace orvantis::testing {
 namespace {
 
-using namespace std::chrono_literals;
-using nlohmann::json;
-
 // One page for every path; ?mode= chooses what it does, and it reports each finding as
 // /report?kind=<kind>&data=<JSON>.
-constexpr char TEST_PAGE[] = R"html(<!doctype html>
-<html><head><meta charset="utf-8"><title>hostile page test</title></head><body>
-<script src="/report.js"></script>
+constexpr TestPage TEST_PAGE{.title = "hostile page test", .body = R"html(
 <script>
 const shell = window.__WEBSHELL__;
 const mode = new URLSearchParams(location.search).get('mode');
@@ -127,8 +122,8 @@ async function run() {
   }
 }
 run().catch((e) => report('failure', String(e)));
-</script></body></html>
-)html";
+</script>
+)html"};
 
 using HostilePage = PageTestOf<TEST_PAGE>;
 

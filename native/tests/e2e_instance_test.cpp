@@ -19,15 +19,11 @@
 namespace orvantis::testing {
 namespace {
 
-using namespace std::chrono_literals;
-
 // Reports the current links once it listens for new ones ("load"), and then every link
 // event with its number and the current links right after it. Links travel as one text,
 // separated by spaces; "null" is no list at all. Opened with ?close, it then closes its
 // window ("closed").
-constexpr char LINKS_PAGE[] = R"html(<!doctype html>
-<html><head><meta charset="utf-8"><title>links</title></head><body>
-<script src="/report.js"></script>
+constexpr TestPage LINKS_PAGE{.title = "links", .body = R"html(
 <script>
 const text = (urls) => urls === null ? 'null' : urls.join(' ');
 const links = window.webshell.deepLink;
@@ -43,8 +39,7 @@ links.onOpenUrl(async (urls) => {
   report('closed');
 });
 </script>
-</body></html>
-)html";
+)html"};
 
 constexpr const char* LINKS_URL = "http://localhost:3000/links";
 

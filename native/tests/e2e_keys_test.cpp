@@ -11,16 +11,11 @@
 namespace orvantis::testing {
 namespace {
 
-using namespace std::chrono_literals;
-using nlohmann::json;
-
 // A focused text field. Every Ctrl key's keydown is reported with the field's text a moment
 // later; the keys named in ?cancel= (letters) are cancelled, and the page's own undo of a
 // cancelled Ctrl+Z marks the field.
-constexpr char TEST_PAGE[] = R"html(<!doctype html>
-<html><head><meta charset="utf-8"><title>keys</title></head><body>
+constexpr TestPage TEST_PAGE{.title = "keys", .body = R"html(
 <textarea id="field"></textarea>
-<script src="/report.js"></script>
 <script>
 const cancel = (new URLSearchParams(location.search).get('cancel') ?? '').split(',');
 const field = document.getElementById('field');
@@ -37,8 +32,8 @@ addEventListener('keydown', (e) => {
 field.addEventListener('input', () => report('typed', field.value));
 field.focus();
 report('ready');
-</script></body></html>
-)html";
+</script>
+)html"};
 
 class KeysE2E : public PageTestOf<TEST_PAGE> {
  protected:

@@ -11,15 +11,10 @@
 namespace orvantis::testing {
 namespace {
 
-using namespace std::chrono_literals;
-using nlohmann::json;
-
 // One page for every path; ?mode= says what it does, and it reports as
 // /report?kind=<kind>&data=<JSON>.
-constexpr char TEST_PAGE[] = R"html(<!doctype html>
-<html><head><meta charset="utf-8"><title>navigation test</title></head><body>
+constexpr TestPage TEST_PAGE{.title = "navigation test", .body = R"html(
 <a id="local-link" href="webshell://localhost/">local</a>
-<script src="/report.js"></script>
 <script>
 const mode = new URLSearchParams(location.search).get('mode');
 const settle = (p) => p.then((value) => ({ok: value ?? null}), (error) => ({error: String(error)}));
@@ -60,8 +55,8 @@ async function run() {
   }
 }
 run().catch((e) => report('failure', String(e)));
-</script></body></html>
-)html";
+</script>
+)html"};
 
 using NavigationE2E = PageTestOf<TEST_PAGE>;
 

@@ -19,16 +19,11 @@
 namespace orvantis::testing {
 namespace {
 
-using namespace std::chrono_literals;
-using nlohmann::json;
-
 // Shows one notification, whose body holds markup and whose icon names a file on this
 // machine; when it is clicked, tries to close a notification it did not show, then closes
 // its own. Then more, whose icons are a picture, an answer that never ends, and addresses
 // the page itself could not load. Every click is reported.
-constexpr char TEST_PAGE[] = R"html(<!doctype html>
-<html><head><meta charset="utf-8"><title>notifications</title></head><body>
-<script src="/report.js"></script>
+constexpr TestPage TEST_PAGE{.title = "notifications", .body = R"html(
 <script>
 async function answer(promise) {
   try { return {ok: true, value: await promise}; } catch (e) { return {ok: false, error: String(e)}; }
@@ -56,8 +51,8 @@ addEventListener('load', async () => {
   report('blocked', await answer(n.notify({title: 'Blocked', icon: 'http://127.0.0.1:5060/icon.png'})));
   report('redirected', await answer(n.notify({title: 'Redirected', icon: '/redirect/http://127.0.0.1:5060/icon.png'})));
 });
-</script></body></html>
-)html";
+</script>
+)html"};
 
 using NotificationE2E = PageTestOf<TEST_PAGE>;
 

@@ -18,11 +18,7 @@
 namespace orvantis::testing {
 namespace {
 
-using nlohmann::json;
-
-constexpr char TEST_PAGE[] = R"html(<!doctype html>
-<html><head><meta charset="utf-8"><title>page api</title></head><body>
-<script src="/report.js"></script>
+constexpr TestPage TEST_PAGE{.title = "page api", .body = R"html(
 <script>
 const called = {};  // command -> the members of its arguments, as sent
 // Taken before the shell's side sees it, and answered with null.
@@ -59,8 +55,8 @@ addEventListener('load', async () => {
     }
   report('api', {members, called});
 });
-</script></body></html>
-)html";
+</script>
+)html"};
 
 using PageApiE2E = PageTestOf<TEST_PAGE>;
 

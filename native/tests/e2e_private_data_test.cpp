@@ -15,11 +15,9 @@
 namespace orvantis::testing {
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr char PAGE[] = R"html(<!doctype html><html><head><title>private</title></head><body>
-<script src="/report.js"></script>
-<script>report('load');</script></body></html>)html";
+constexpr TestPage PAGE{.title = "private", .body = R"html(
+<script>report('load');</script>
+)html"};
 
 std::optional<mode_t> rights(const std::string& path) {
   struct stat st {};

@@ -13,15 +13,10 @@
 namespace orvantis::testing {
 namespace {
 
-using namespace std::chrono_literals;
-using nlohmann::json;
-
 // Reports each load with the answer of a bridge call. The key "l" makes its script loop
 // forever; "b" keeps it busy for 20 seconds.
-constexpr char TEST_PAGE[] = R"html(<!doctype html>
-<html><head><meta charset="utf-8"><title>recovery</title></head><body>
+constexpr TestPage TEST_PAGE{.title = "recovery", .body = R"html(
 <textarea id="field"></textarea>
-<script src="/report.js"></script>
 <script>
 addEventListener('keydown', (e) => {
   if (e.key === 'l') for (;;) {}
@@ -31,8 +26,8 @@ document.getElementById('field').focus();
 window.__WEBSHELL__.invoke('plugin:os|platform').then(
   (platform) => report('load', {platform, href: location.href}),
   (error) => report('load', {error: String(error)}));
-</script></body></html>
-)html";
+</script>
+)html"};
 
 constexpr const char* STOPPED_TITLE = "^The page stopped$";
 constexpr const char* HUNG_TITLE = "^The page is not responding$";

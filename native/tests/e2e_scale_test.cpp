@@ -13,16 +13,12 @@
 namespace orvantis::testing {
 namespace {
 
-using namespace std::chrono_literals;
-using nlohmann::json;
-
 // A box of 200 x 100 CSS pixels at (300, 300) on white, and what the page and the bridge say
 // about sizes, once the first frame is laid out.
-constexpr char TEST_PAGE[] = R"html(<!doctype html>
-<html><head><meta charset="utf-8"><title>scale</title></head>
-<body style="margin:0;background:#ffffff">
+constexpr TestPage TEST_PAGE{.title = "scale",
+                             .head = R"html(<style>body { margin: 0; background: #ffffff; }</style>)html",
+                             .body = R"html(
 <div style="position:absolute;left:300px;top:300px;width:200px;height:100px;background:#d61f8c"></div>
-<script src="/report.js"></script>
 <script>
 const shell = window.__WEBSHELL__;
 requestAnimationFrame(async () => {
@@ -37,8 +33,7 @@ requestAnimationFrame(async () => {
   }
 });
 </script>
-</body></html>
-)html";
+)html"};
 
 using ScaleE2E = PageTestOf<TEST_PAGE>;
 

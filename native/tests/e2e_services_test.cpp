@@ -10,13 +10,8 @@
 namespace orvantis::testing {
 namespace {
 
-using namespace std::chrono_literals;
-using nlohmann::json;
-
 // Runs the table of calls, reports each answer, then does what ?do= asks of the window.
-constexpr char TEST_PAGE[] = R"html(<!doctype html>
-<html><head><meta charset="utf-8"><title>services</title></head><body>
-<script src="/report.js"></script>
+constexpr TestPage TEST_PAGE{.title = "services", .body = R"html(
 <script>
 async function answer(promise) {
   try { return {ok: true, value: await promise}; } catch (e) { return {ok: false, error: String(e)}; }
@@ -84,8 +79,8 @@ addEventListener('load', async () => {
   }
   setInterval(() => report('tick', {}), 200);
 });
-</script></body></html>
-)html";
+</script>
+)html"};
 
 class ServicesE2E : public PageTestOf<TEST_PAGE> {
  protected:

@@ -14,13 +14,10 @@
 namespace orvantis::testing {
 namespace {
 
-using namespace std::chrono_literals;
-
 // On /store?<value>: stores the value as a cookie, in IndexedDB and (once the IndexedDB
 // transaction has completed) in local storage, then reports "stored". Anywhere else: reports
 // what it finds as "found".
-constexpr char STORAGE_PAGE[] = R"html(<!doctype html>
-<html><head><meta charset="utf-8"><title>storage</title></head><body><script src="/report.js"></script>
+constexpr TestPage STORAGE_PAGE{.title = "storage", .body = R"html(
 <script>
 function failed(what) { return e => report('failed', {what, error: String(e && e.target && e.target.error)}); }
 const open = indexedDB.open('kept', 1);
@@ -49,8 +46,8 @@ if (location.pathname === '/store') {
     });
   };
 }
-</script></body></html>
-)html";
+</script>
+)html"};
 
 enum class Ending { quit_key, sigterm, sigint, sighup, sigkill };
 

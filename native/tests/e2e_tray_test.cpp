@@ -13,13 +13,8 @@
 namespace orvantis::testing {
 namespace {
 
-using namespace std::chrono_literals;
-using nlohmann::json;
-
 // Makes a tray icon with a menu; a click on it hides it and then removes it.
-constexpr char TEST_PAGE[] = R"html(<!doctype html>
-<html><head><meta charset="utf-8"><title>tray</title></head><body>
-<script src="/report.js"></script>
+constexpr TestPage TEST_PAGE{.title = "tray", .body = R"html(
 <script>
 addEventListener('load', async () => {
   const w = window.webshell;
@@ -38,11 +33,11 @@ addEventListener('load', async () => {
     report('made', {error: String(e)});
   }
 });
-</script></body></html>
-)html";
+</script>
+)html"};
 
 // The tests of `Page`, with the tests' own status area on the bus before the program starts.
-template <const char* Page>
+template <const TestPage& Page>
 class WithStatusArea : public PageTestOf<Page> {
  protected:
   void SetUp() override { ASSERT_TRUE(status_area.ready()) << "the status area did not come up"; }
@@ -95,9 +90,7 @@ TEST_F(TrayE2E, ThePageShowsAnIconInTheStatusAreaHearsItsClickAndTakesItAway) {
 }
 
 // Makes three tray icons, then goes to another address; the page there makes none.
-constexpr char LEAVING_PAGE[] = R"html(<!doctype html>
-<html><head><meta charset="utf-8"><title>leaving</title></head><body>
-<script src="/report.js"></script>
+constexpr TestPage LEAVING_PAGE{.title = "leaving", .body = R"html(
 <script>
 addEventListener('load', async () => {
   if (location.search === '?away') return report('arrived', location.href);
@@ -110,8 +103,8 @@ addEventListener('load', async () => {
   await report('made', made);
   location.href = '/elsewhere?away';
 });
-</script></body></html>
-)html";
+</script>
+)html"};
 
 using TrayNavigationE2E = WithStatusArea<LEAVING_PAGE>;
 

@@ -13,23 +13,19 @@
 namespace orvantis::testing {
 namespace {
 
-using namespace std::chrono_literals;
-using nlohmann::json;
-
 // Reports its content size when loaded and resized, and pings every 200 ms.
-constexpr char TEST_PAGE[] = R"html(<!doctype html>
-<html><head><meta charset="utf-8"><title>test page</title></head>
-<body style="margin:0;background:#dfe8f5;font:20px sans-serif">
+constexpr TestPage TEST_PAGE{
+    .title = "test page",
+    .head = R"html(<style>body { margin: 0; background: #dfe8f5; font: 20px sans-serif; }</style>)html",
+    .body = R"html(
 <h1 style="margin:96px 48px">Test page</h1>
-<script src="/report.js"></script>
 <script>
 report('load', {w: innerWidth, h: innerHeight, href: location.href});
 addEventListener('resize', () => report('resize', {w: innerWidth, h: innerHeight}));
 let n = 0;
 setInterval(() => report('tick', {n: ++n}), 200);
 </script>
-</body></html>
-)html";
+)html"};
 
 class WindowE2E : public PageTestOf<TEST_PAGE> {
  protected:

@@ -4,6 +4,8 @@
 
 #include "bridge/permitted_documents.hpp"
 
+#include <string>
+
 namespace {
 
 using webshell::CallOrigin;
@@ -43,9 +45,9 @@ class Decide : public ::testing::Test {
 
 TEST_F(Decide, ContextAndWindowMustBothMatch) {
   struct Case {
-    const char* command;
-    const char* window;
-    const char* webview;
+    std::string command;
+    std::string window;
+    std::string webview;
     CallOrigin origin;
     std::size_t grants;  // 0: refused
   };
@@ -63,10 +65,10 @@ TEST_F(Decide, ContextAndWindowMustBothMatch) {
            Case{"plugin:app|missing", "main", "main", CallOrigin::local(), 0},
        }) {
     auto d = decide(c.command, c.window, c.webview, c.origin);
-    const std::string what = std::string(c.command) + " window " + c.window + " web view " + c.webview;
+    const std::string what = c.command + " window " + c.window + " web view " + c.webview;
     EXPECT_EQ(d.grants.size(), c.grants) << what;
     if (c.grants == 0)
-      EXPECT_EQ(d.refusal, "Command " + std::string(c.command) + " not allowed by ACL") << what;
+      EXPECT_EQ(d.refusal, "Command " + c.command + " not allowed by ACL") << what;
     else
       EXPECT_TRUE(d.allowed()) << what;
   }

@@ -17,6 +17,12 @@ std::string new_home() {
 
 }  // namespace
 
+std::string document_of(const TestPage& page) {
+  return std::string("<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>") + page.title +
+         "</title>" + page.head + "<script src=\"/report.js\"></script></head><body>" + page.body +
+         "</body></html>\n";
+}
+
 PageTest::PageTest(std::string page) : home(new_home()), server(3000, std::move(page)) {}
 
 PageTest::~PageTest() {

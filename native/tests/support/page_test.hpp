@@ -17,6 +17,22 @@
 
 namespace orvantis::testing {
 
+// Every end-to-end test reads the page's reports as JSON and waits in seconds.
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+// A test page: served as one HTML document titled `title`, whose head holds `head` and loads
+// /report.js (the page's `report(kind, data)`, its one way to tell the test what it found)
+// before `body` runs.
+struct TestPage {
+  const char* title;
+  const char* head = "";
+  const char* body = "";
+};
+
+// The document the fixture serves for `page`.
+std::string document_of(const TestPage& page);
+
 class PageTest : public ::testing::Test {
  protected:
   explicit PageTest(std::string page);
@@ -53,10 +69,10 @@ class PageTest : public ::testing::Test {
 };
 
 // The fixture of the tests of one page, `Page`.
-template <const char* Page>
+template <const TestPage& Page>
 class PageTestOf : public PageTest {
  protected:
-  PageTestOf() : PageTest(Page) {}
+  PageTestOf() : PageTest(document_of(Page)) {}
 };
 
 }  // namespace orvantis::testing
