@@ -3,8 +3,8 @@
 bus, and for every item that registers writes a "registering" line with its name at once, then
 one "registered" line with the properties it shows (an item that leaves the bus before it is
 read gives an "error" line instead), clicks it once with Activate(7, 9), and writes a line for
-each status change it signals and one when the item leaves the bus. "ready" is the first line, once the
-name is owned; anything that goes wrong is an "error" line.
+each status change it signals and one when the item leaves the bus. "ready" is the first line,
+once the name is owned; anything that goes wrong is an "error" line.
 
 Usage: status_watcher.py <log file>
 """
