@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <set>
-#include <thread>
 
 #include "support/bus_service.hpp"
 #include "support/page_test.hpp"
@@ -121,17 +120,17 @@ TEST_F(TrayNavigationE2E, TheIconsOfAPageLeaveTheStatusAreaWhenItNavigatesAway) 
   // counted as they arrive.
   std::set<std::string> registered;
   std::set<std::string> gone;
-  const auto deadline = std::chrono::steady_clock::now() + 15s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    registered.clear();
-    gone.clear();
-    for (const json& line : status_area.log()) {
-      if (line.contains("registering")) registered.insert(line["registering"].get<std::string>());
-      if (line.contains("gone")) gone.insert(line["gone"].get<std::string>());
-    }
-    if (registered.size() == 3 && gone == registered) break;
-    std::this_thread::sleep_for(100ms);
-  }
+  eventually(
+      [&] {
+        registered.clear();
+        gone.clear();
+        for (const json& line : status_area.log()) {
+          if (line.contains("registering")) registered.insert(line["registering"].get<std::string>());
+          if (line.contains("gone")) gone.insert(line["gone"].get<std::string>());
+        }
+        return registered.size() == 3 && gone == registered;
+      },
+      15s);
   EXPECT_EQ(registered.size(), 3u) << json(status_area.log()).dump();
   EXPECT_EQ(gone, registered) << json(status_area.log()).dump();
   EXPECT_TRUE(shell->running());
