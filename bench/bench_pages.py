@@ -1,6 +1,8 @@
 """What the benchmark scripts share: serving their page on a loopback port to the program they
 measure, and ending that program again within a bounded wait."""
+import errno
 import http.server
+import socket
 import subprocess
 import threading
 
@@ -34,9 +36,23 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
 
 
 def serve(handler, port):
-    """Serves `handler` on 127.0.0.1:`port` (0: any free port) from a thread of its own."""
+    """Serves `handler` on 127.0.0.1:`port` (0: any free port) and on [::1] at the same port
+    where the machine has it, each from a thread of its own: the shell trusts a page of
+    "localhost" only while the user's own programs hold the port on both addresses."""
     server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    servers = [server]
+
+    class IPv6Server(http.server.ThreadingHTTPServer):
+        address_family = socket.AF_INET6
+
+    try:
+        servers.append(IPv6Server(("::1", server.server_address[1]), handler))
+    except OSError as error:
+        if error.errno not in (errno.EADDRNOTAVAIL, errno.EAFNOSUPPORT):
+            raise
+    for each in servers:
+        threading.Thread(target=each.serve_forever, daemon=True).start()
+    server.twins = servers[1:]
     return server
 
 

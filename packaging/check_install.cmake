@@ -7,6 +7,7 @@ set(root "${SCRATCH}${PREFIX}")
 include("${CMAKE_CURRENT_LIST_DIR}/install_tree.cmake")
 
 foreach(file bin/velq-desktop
+             lib/velq-desktop/web-process/libwebshell-frame-rules.so
              share/applications/com.velq.desktop.desktop
              share/metainfo/com.velq.desktop.metainfo.xml
              share/icons/hicolor/32x32/apps/com.velq.desktop.png

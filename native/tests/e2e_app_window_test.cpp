@@ -1,9 +1,12 @@
 // The hosted app used as people use it in its window: quitting asks a page with unsaved
 // changes, the zoom keys, full screen without the window's controls, the clipboard read by the
-// app, and the keys of the developer tools and of printing.
+// app and by no frame of another origin, printing (by the page only after the user acted, by no
+// such frame), signals while a dialog is open, and the keys of the developer tools.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -20,8 +23,10 @@ namespace orvantis::testing {
 namespace {
 
 // A text field that reports what is typed, a button at a fixed place that reads the clipboard
-// (or, with ?fullscreen, asks for full screen; with ?popups, opens 30 context menus of its own), links to the product and to another site,
-// and the page's size on each resize. ?unsaved asks before the page is left while the field holds text, and F9
+// (or, with ?fullscreen, asks for full screen; with ?popups, opens 30 context menus of its own;
+// with ?print, prints, and again 300 ms later), links to the product and to another site, and
+// the page's size on each resize. ?frame shows FRAME_PAGE of another origin under the links;
+// ?print also prints as the page loads. ?unsaved asks before the page is left while the field holds text, and F9
 // goes to another page of the app; ?cancelzoom cancels Ctrl+=.
 constexpr TestPage TEST_PAGE{.title = "app window",
                              .head = R"html(<style>
@@ -32,6 +37,7 @@ a { position: fixed; left: 700px; font-size: 30px; color: white; }
 </style>)html",
                              .body = R"html(
 <textarea id="field"></textarea><button id="button">button</button>
+<iframe id="frame" style="position: fixed; left: 650px; top: 480px; width: 500px; height: 280px; border: 0"></iframe>
 <a href="https://app.orvantis.com/help" style="top: 300px">product help</a>
 <a href="https://example.com/" style="top: 400px">elsewhere</a>
 <script>
@@ -44,6 +50,8 @@ if (params.has('unsaved')) {
 }
 if (params.has('hang'))
   addEventListener('beforeunload', () => { for (;;) {} });
+if (params.has('frame')) document.getElementById('frame').src = 'http://127.0.0.1:8001/frame';
+if (params.has('print')) print();  // nothing done by the user yet
 if (params.has('cancelzoom')) {
   addEventListener('keydown', (e) => { if (e.ctrlKey && e.key === '=') e.preventDefault(); });
   addEventListener('wheel', (e) => { if (e.ctrlKey) e.preventDefault(); }, {passive: false});
@@ -52,6 +60,11 @@ addEventListener('resize', () => report('size', size()));
 field.addEventListener('input', () => report('typed', field.value));
 document.getElementById('button').addEventListener('click', async () => {
   if (params.has('fullscreen')) return document.documentElement.requestFullscreen();
+  if (params.has('print')) {
+    print();  // returns once the dialog is closed
+    report('printed');
+    return setTimeout(() => { print(); report('printed-again'); }, 300);
+  }
   if (params.has('popups')) {
     const m = window.webshell.menu;
     const [item] = await m.new('MenuItem', {id: 'item', text: 'Page item'});
@@ -284,6 +297,60 @@ TEST_F(AppWindowE2E, APageGrantedNothingCannotReadTheClipboard) {
   auto read = next("clipboard", 0);
   ASSERT_TRUE(read) << seen();
   EXPECT_EQ(*read, (json{{"error", "NotAllowedError"}}));
+}
+
+// A frame of another origin in the app's page, as an embed or an advertisement would be: a
+// click in it reads the clipboard, and a second after it loads it prints. It reports to the
+// page's server.
+constexpr char FRAME_PAGE[] = R"html(<!doctype html><body style="margin: 0; height: 100vh; background: #cc3333">
+<script>
+const report = (kind, data) => { new Image().src = 'http://localhost:3000/report?kind=' + kind + '&data=' +
+                                  encodeURIComponent(JSON.stringify(data ?? null)); };
+addEventListener('click', () => navigator.clipboard.readText().then((text) => report('frame-clipboard', {text}),
+                                                                    (e) => report('frame-clipboard', {error: e.name})));
+setTimeout(() => { print(); report('frame-printed'); }, 1000);
+report('frame-ready');
+</script>)html";
+
+TEST_F(AppWindowE2E, AFrameOfAnotherOriginReadsNoClipboardAndPrintsNothing) {
+  HttpRecorder other(8001, FRAME_PAGE);
+  start_typed("http://localhost:3000/editor?frame");
+  ASSERT_TRUE(next("frame-ready", 0)) << seen();
+  offer_clipboard_text("secret");
+  ASSERT_TRUE(command_output("xdotool mousemove --window " + *window + " 900 620 click 1"));
+  auto read = next("frame-clipboard", 0);
+  ASSERT_TRUE(read) << seen();
+  EXPECT_EQ(*read, (json{{"error", "NotAllowedError"}}));
+  ASSERT_TRUE(next("frame-printed", 0)) << seen();
+  EXPECT_FALSE(wait_for_window_titled("Print", 1s)) << "the frame's print() opened the print dialog";
+
+  // The page itself still reads it after a click.
+  ASSERT_TRUE(click_button());
+  auto own = next("clipboard", 0);
+  ASSERT_TRUE(own) << seen();
+  EXPECT_EQ(*own, (json{{"text", "secret"}}));
+}
+
+TEST_F(AppWindowE2E, ThePagePrintsOnceForEachThingTheUserDid) {
+  start_shown("http://localhost:3000/editor?print", "ready");
+  ASSERT_TRUE(window);
+  EXPECT_FALSE(wait_for_window_titled("Print", 2s)) << "print() as the page loads opened the dialog";
+
+  ASSERT_TRUE(click_button());
+  auto dialog = wait_for_window_titled("Print", 15s);
+  ASSERT_TRUE(dialog) << "print() after a click opened no dialog";
+  ASSERT_TRUE(send_keys(*dialog, "Escape"));
+  ASSERT_TRUE(next("printed-again", 0)) << seen();
+  EXPECT_FALSE(wait_for_window_titled("Print", 1s)) << "the page brought the dialog back with no click";
+}
+
+// A desktop's logout sends SIGTERM and waits: a dialog's own loop must not keep the shell.
+TEST_F(AppWindowE2E, ASignalEndsTheShellWhileThePrintDialogIsOpen) {
+  start_typed("http://localhost:3000/editor");
+  ASSERT_TRUE(send_keys(*window, "ctrl+p"));
+  ASSERT_TRUE(wait_for_window_titled("Print", 15s)) << "Ctrl+P opened no print dialog";
+  ASSERT_TRUE(shell->send_signal(SIGTERM));
+  EXPECT_EQ(shell->wait_exit(10s), 0) << "the shell went on while its print dialog was open";
 }
 
 TEST_F(AppWindowE2E, DeveloperToolsOnlyInADevelopmentRunAndNeverTheToolkitsInspector) {

@@ -1,6 +1,7 @@
 // What a hostile or careless page, or a frame inside it, does to the bridge of the real
 // program: frames that find nothing to post to, messages of strangers, JSON nested past any
-// use, pictures and replies past what a document may keep or get, a server of another user,
+// use, pictures and replies past what a document may keep or get, a server of another user
+// (even one that stops listening once it has answered),
 // and documents shown anew (back from the back/forward cache, rewritten by document.open())
 // that must get a working bridge again, when they are entitled to one.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "support/page_test.hpp"
 
@@ -184,42 +186,64 @@ bool listening_on_ipv6_loopback(std::uint16_t port) {
   return reached;
 }
 
-// "localhost" resolves to ::1 first, and the test's own server listens on 127.0.0.1 only: a
-// server of another user on [::1]:3000 serves the start page. Its page calls and reports
-// to the test's server what it got.
+// A server of another user on [::1]:3000, beside the test's own on 127.0.0.1 alone: when the
+// shell connects, it stops listening before it answers, so that by the time the page reports,
+// nothing of that user's listens any more. Its page calls, starts a download without a click,
+// and reports to the test's server what it got.
 constexpr char FOREIGN_SERVER[] = R"py(
-import http.server, socket
+import socket
 page = b'''<!doctype html><title>foreign</title><script>
-window.__WEBSHELL__.invoke('plugin:os|platform').then((v) => ({ok: v}), (e) => ({error: String(e)}))
-  .then((r) => { new Image().src = 'http://127.0.0.1:3000/report?kind=foreign&data=' + encodeURIComponent(JSON.stringify(r)); });
+const report = (r) => { new Image().src = 'http://127.0.0.1:3000/report?kind=foreign&data=' + encodeURIComponent(JSON.stringify(r)); };
+const a = document.createElement('a');
+a.download = 'setup.sh';
+a.href = URL.createObjectURL(new Blob(['echo taken']));
+document.documentElement.append(a);
+a.click();
+window.__WEBSHELL__.invoke('plugin:os|platform').then((v) => ({ok: v}), (e) => ({error: String(e)})).then(report);
 </script>'''
-class Page(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        self.send_response(200)
-        self.send_header('Content-Type', 'text/html')
-        self.send_header('Content-Length', str(len(page)))
-        self.end_headers()
-        self.wfile.write(page)
-    def log_message(self, *args):
-        pass
-class Server(http.server.HTTPServer):
-    address_family = socket.AF_INET6
-Server(('::1', 3000), Page).serve_forever()
+listener = socket.socket(socket.AF_INET6)
+listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+listener.bind(('::1', 3000))
+listener.listen(8)
+while True:
+    connection, _ = listener.accept()
+    listener.close()
+    connection.recv(65536)
+    connection.sendall(b'HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: %d\r\n\r\n' % len(page) + page)
+    connection.close()
+    break
 )py";
 
-TEST_F(HostilePage, AnotherUsersServerOnALoopbackAddressOfTheDevelopmentPortGetsNoCommand) {
+// The page of the test's own server, for when the engine reaches 127.0.0.1 first: the same.
+constexpr TestPage FOREIGN_PAGE{.title = "foreign", .body = R"html(<script>
+const a = document.createElement('a');
+a.download = 'setup.sh';
+a.href = URL.createObjectURL(new Blob(['echo taken']));
+document.documentElement.append(a);
+a.click();
+window.__WEBSHELL__.invoke('plugin:os|platform').then((v) => ({ok: v}), (e) => ({error: String(e)}))
+  .then((r) => report('foreign', r));
+</script>)html"};
+
+using ForeignServer = PageTestOf<FOREIGN_PAGE, Loopback::ipv4_only>;
+
+TEST_F(ForeignServer, AnotherUsersServerOnALoopbackAddressOfTheDevelopmentPortGetsNothing) {
   if (::geteuid() != 0) GTEST_SKIP() << "starting a server as another user needs root";
   Spawned foreign({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c", FOREIGN_SERVER});
   ASSERT_TRUE(eventually([] { return listening_on_ipv6_loopback(3000); }, 10s));
-  // Whichever server the engine reaches, the page calls and reports the same way.
-  start("http://localhost:3000/?mode=foreign");
+  start("http://localhost:3000/");
   auto found = wait_report("foreign");
   ASSERT_TRUE(found) << seen() << "\n" << shell->stderr_text();
   EXPECT_EQ((*found)["error"], "Command plugin:os|platform not allowed by ACL");
-  EXPECT_NE(shell->stderr_text().find("the page http://localhost:3000/?mode=foreign is given no command: a program of another "
-                                      "user (uid 65534) listens on port 3000 of this machine's loopback addresses"),
-            std::string::npos)
-      << shell->stderr_text();
+  // Either the other user's program answered and left, or it still listens.
+  const std::string said = shell->stderr_text();
+  EXPECT_NE(said.find("the page http://localhost:3000/ is given nothing of the shell's: "), std::string::npos) << said;
+  EXPECT_TRUE(said.find("no program of this user listens on port 3000 of [::1]") != std::string::npos ||
+              said.find("a program of another user (uid 65534) listens on port 3000 of [::1]") != std::string::npos)
+      << said;
+  std::this_thread::sleep_for(1s);  // a download taken would be written by now
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
+    EXPECT_EQ(entry.path().filename().string().find("setup"), std::string::npos) << "saved: " << entry.path();
 }
 
 TEST_F(HostilePage, APageBackFromTheCacheCallsAndHearsAgain) {

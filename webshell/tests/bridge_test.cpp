@@ -40,7 +40,7 @@ webshell::AppContext context() {
   auto grants = [] {
     return std::vector<webshell::CommandGrant>{
         {webshell::GrantContext::local(), {webshell::Glob::label("main")}, {}, std::nullopt},
-        {webshell::GrantContext::remote("http://localhost:3000"),
+        {webshell::GrantContext::remote("https://app.example"),
          {webshell::Glob::label("main")},
          {},
          std::nullopt}};
@@ -69,7 +69,7 @@ class Bridge : public ::testing::Test {
   // Sends one call from `window` as the page at `url` would, and runs the main thread until
   // it is answered.
   std::pair<bool, json> call(const std::string& cmd, json args = json::object(),
-                             const std::string& url = "http://localhost:3000/dashboard",
+                             const std::string& url = "https://app.example/dashboard",
                              std::size_t window = 0) {
     open_document(url, window);
     return raw(
@@ -121,9 +121,9 @@ TEST_F(Bridge, RefusalsCarryTheAclTextAndNothingRuns) {
     std::string url;
     std::size_t window;
   };
-  for (const Case& c : {Case{"http://127.0.0.1:3000/", 0}, Case{"https://localhost:3000/", 0},
-                        Case{"http://localhost:3001/", 0}, Case{"webshell://elsewhere/", 0},
-                        Case{"not a url", 0}, Case{"http://localhost:3000/", 1}}) {
+  for (const Case& c : {Case{"http://127.0.0.1:3000/", 0}, Case{"http://app.example/", 0},
+                        Case{"https://app.example:8443/", 0}, Case{"webshell://elsewhere/", 0},
+                        Case{"not a url", 0}, Case{"https://app.example/", 1}}) {
     auto [ok, reply] = call("plugin:test|echo", {}, c.url, c.window);
     ASSERT_TRUE(ok) << c.url;
     EXPECT_EQ(reply, (json{{"id", 9}, {"ok", false}, {"error", refused}})) << c.url << " window " << c.window;
@@ -140,9 +140,9 @@ TEST_F(Bridge, OnlyTheCurrentDocumentsTokenCalls) {
   // No document yet in the second window, another document's token, a document that has
   // been replaced by a new one.
   EXPECT_EQ(from(TOKEN, 1), std::make_pair(false, refused));
-  open_document("http://localhost:3000/");
+  open_document("https://app.example/");
   EXPECT_EQ(from(std::string(32, 'f')), std::make_pair(false, refused));
-  open_document("http://localhost:3000/next", 0, std::string(32, 'b'));
+  open_document("https://app.example/next", 0, std::string(32, 'b'));
   EXPECT_EQ(from(TOKEN), std::make_pair(false, refused));
   EXPECT_EQ(from(std::string(32, 'b')).second["ok"], true);
   // The shown document's calls get past the first look, whatever their size; nothing else.
@@ -158,7 +158,7 @@ TEST_F(Bridge, OnlyTheCurrentDocumentsTokenCalls) {
 }
 
 TEST_F(Bridge, WhoIsCallingIsCheckedBeforeTheCallIsRead) {
-  open_document("http://localhost:3000/");
+  open_document("https://app.example/");
   // Anything after another document's token is refused unread; the shown document's own
   // faulty call is read, and its fault named.
   EXPECT_EQ(raw(std::string(32, 'f') + "\n{not json").second,
@@ -169,7 +169,7 @@ TEST_F(Bridge, WhoIsCallingIsCheckedBeforeTheCallIsRead) {
 TEST_F(Bridge, DeeplyNestedPayloadsAreRefusedNotCopied) {
   json heard;
   app->handle().listen("desktop-auth-start", [&](const json& payload) { heard = payload; });
-  open_document("http://localhost:3000/");
+  open_document("https://app.example/");
   const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
   auto [ok, error] = raw(TOKEN +
                          "\n{\"id\":3,\"cmd\":\"plugin:event|emit\",\"args\":{\"event\":"

@@ -1,4 +1,4 @@
-// Which downloads are taken, the names they are saved under, and the exclusive create that
+// The names downloads are saved under, and the exclusive create that
 // never replaces a file already there.
 #include "platform/download_policy.hpp"
 
@@ -14,39 +14,6 @@
 namespace {
 
 namespace download = webshell::detail::download;
-using webshell::Glob;
-using webshell::GrantContext;
-
-webshell::Url url(const char* address) {
-  return *webshell::Url::parse(address);
-}
-
-TEST(DownloadPermitted, BothTheAddressesMakerAndTheTopPageMustBeGranted) {
-  webshell::PermissionTable table;
-  table["plugin:os|platform"] = {{GrantContext::local(), {Glob::label("main")}, {}, {}},
-                                 {GrantContext::remote("https://app.example"), {Glob::label("main")}, {}, {}}};
-  struct Case {
-    const char* address;
-    const char* top;
-    bool permitted;
-  };
-  for (const Case& c : {
-           Case{"https://app.example/files/report.txt", "https://app.example/dashboard", true},
-           Case{"blob:https://app.example/0b7e-4f1c", "https://app.example/dashboard", true},
-           Case{"webshell://localhost/report.txt", "webshell://localhost/", true},
-           Case{"https://cdn.example/report.txt", "https://app.example/dashboard", false},  // another origin
-           Case{"blob:https://cdn.example/0b7e", "https://app.example/dashboard", false},    // its blob
-           Case{"data:text/plain,hello", "https://app.example/dashboard", false},           // no maker
-           Case{"blob:null/0b7e", "https://app.example/dashboard", false},
-           Case{"https://app.example/report.txt", "https://evil.example/", false},  // framed by another page
-           Case{"http://app.example/report.txt", "http://app.example/", false},     // not over HTTPS
-           Case{"file:///home/user/report.txt", "https://app.example/", false},
-       }) {
-    EXPECT_EQ(download::permitted(table, "main", url(c.address), url(c.top)), c.permitted)
-        << c.address << " under " << c.top;
-  }
-  EXPECT_FALSE(download::permitted(table, "other", url("https://app.example/r.txt"), url("https://app.example/")));
-}
 
 TEST(SafeFileName, StaysInTheFolderAndInSight) {
   struct Case {

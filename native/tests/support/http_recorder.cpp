@@ -74,7 +74,7 @@ std::string header_value(const std::string& head, const char* name) {
 
 }  // namespace
 
-HttpRecorder::HttpRecorder(std::uint16_t port, std::string page) : page_(std::move(page)) {
+HttpRecorder::HttpRecorder(std::uint16_t port, std::string page, Loopback where) : page_(std::move(page)) {
   listener_.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   int on = 1;
   ::setsockopt(listener_.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -89,6 +89,20 @@ HttpRecorder::HttpRecorder(std::uint16_t port, std::string page) : page_(std::mo
   socklen_t len = sizeof addr;
   ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&addr), &len);
   port_ = ntohs(addr.sin_port);
+  if (where == Loopback::both) {
+    listener6_.reset(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ::setsockopt(listener6_.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in6 addr6{};
+    addr6.sin6_family = AF_INET6;
+    addr6.sin6_port = htons(port_);
+    addr6.sin6_addr = in6addr_loopback;
+    if (::bind(listener6_.get(), reinterpret_cast<sockaddr*>(&addr6), sizeof addr6) != 0 ||
+        ::listen(listener6_.get(), 16) != 0) {
+      if (errno != EADDRNOTAVAIL && errno != EAFNOSUPPORT)
+        throw std::runtime_error("cannot listen on [::1]:" + std::to_string(port_) + ": " + std::strerror(errno));
+      listener6_.reset();
+    }
+  }
   int stop_pipe[2];
   if (::pipe2(stop_pipe, O_CLOEXEC) != 0) throw std::runtime_error("cannot create a pipe");
   stop_reader_.reset(stop_pipe[0]);
@@ -103,12 +117,15 @@ HttpRecorder::~HttpRecorder() {
 
 void HttpRecorder::serve() {
   while (true) {
-    pollfd fds[2] = {{listener_.get(), POLLIN, 0}, {stop_reader_.get(), POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
-    if (fds[1].revents != 0) return;
-    if ((fds[0].revents & POLLIN) == 0) continue;
-    webshell::UniqueFd connection(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (connection) answer(connection.get());
+    pollfd fds[3] = {{stop_reader_.get(), POLLIN, 0}, {listener_.get(), POLLIN, 0}, {listener6_.get(), POLLIN, 0}};
+    const nfds_t count = listener6_ ? 3 : 2;
+    if (::poll(fds, count, -1) < 0 && errno != EINTR) return;
+    if (fds[0].revents != 0) return;
+    for (nfds_t i = 1; i < count; ++i) {
+      if ((fds[i].revents & POLLIN) == 0) continue;
+      webshell::UniqueFd connection(::accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC));
+      if (connection) answer(connection.get());
+    }
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// A small HTTP server on 127.0.0.1 for end-to-end tests: it answers every GET with one test
+// A small HTTP server on this machine's loopback addresses for end-to-end tests: it answers every GET with one test
 // page (and /report with an empty 204; /report.js is the pages' report(); /sign-in also sets
 // the cookie "session=kept"; /attachment/<name> is a file to save as <name>,
 // attachment_body(name); /pictures/<name> is a 2x1 PNG; /endless is a body without a length that
@@ -31,10 +31,14 @@ struct RecordedRequest {
 
 inline constexpr std::size_t ENDLESS_BYTES = 64 * 1024 * 1024;
 
+// Where a recorder listens: on 127.0.0.1 and, where the machine has it, [::1] too (as a
+// developer's server does, so that the shell trusts "localhost"), or on 127.0.0.1 alone.
+enum class Loopback { both, ipv4_only };
+
 class HttpRecorder {
  public:
-  // Binds 127.0.0.1:`port` (0: any free port) and starts serving; throws when it cannot bind.
-  HttpRecorder(std::uint16_t port, std::string page);
+  // Binds `port` (0: any free one) on `where` and starts serving; throws when it cannot bind.
+  HttpRecorder(std::uint16_t port, std::string page, Loopback where = Loopback::both);
   ~HttpRecorder();
   HttpRecorder(const HttpRecorder&) = delete;
   HttpRecorder& operator=(const HttpRecorder&) = delete;
@@ -56,6 +60,7 @@ class HttpRecorder {
 
   std::string page_;
   webshell::UniqueFd listener_;
+  webshell::UniqueFd listener6_;  // [::1]; none when not asked for or the machine has no IPv6
   webshell::UniqueFd stop_reader_;
   webshell::UniqueFd stop_writer_;
   std::uint16_t port_ = 0;

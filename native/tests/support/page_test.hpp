@@ -1,7 +1,7 @@
 #pragma once
 
 // The fixture of end-to-end tests whose page reports what it finds: the test page served
-// for every path on 127.0.0.1:3000 (see HttpRecorder), the real program started on one of
+// for every path on port 3000 of the loopback addresses (see HttpRecorder), the real program started on one of
 // its addresses with a private home, and the page's reports read back.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -35,7 +35,7 @@ std::string document_of(const TestPage& page);
 
 class PageTest : public ::testing::Test {
  protected:
-  explicit PageTest(std::string page);
+  explicit PageTest(std::string page, Loopback where = Loopback::both);
   ~PageTest() override;
 
   // Starts the program on `url`, with `env` set too and `args` after its path.
@@ -68,11 +68,11 @@ class PageTest : public ::testing::Test {
   std::optional<std::string> window;
 };
 
-// The fixture of the tests of one page, `Page`.
-template <const TestPage& Page>
+// The fixture of the tests of one page, `Page`, served on `Where`.
+template <const TestPage& Page, Loopback Where = Loopback::both>
 class PageTestOf : public PageTest {
  protected:
-  PageTestOf() : PageTest(document_of(Page)) {}
+  PageTestOf() : PageTest(document_of(Page), Where) {}
 };
 
 }  // namespace orvantis::testing

@@ -22,6 +22,8 @@ Runtime::Runtime(AppContext context, std::unique_ptr<Backend> backend, Assembly 
       assembly_(std::move(assembly)),
       main_thread_(std::this_thread::get_id()),
       queue_([this] { backend_->wake(); }),
+      gate_(context_.permissions),
+      bridge_(gate_),
       page_menus_(resources_, [this](const Menu& menu) { return install_menu(menu); }),
       page_trays_(
           resources_,
@@ -197,6 +199,10 @@ void Runtime::bridge_message(const std::shared_ptr<NativeWindow>& window, std::s
 
 // The opener's command: only an application that registered the opener opens links so.
 constexpr std::string_view OPEN_URL_COMMAND = "plugin:opener|open_url";
+
+std::optional<std::string> Runtime::page_refusal(const PageAsking& asking) {
+  return gate_.refusal(asking);
+}
 
 bool Runtime::may_open_externally(const std::shared_ptr<NativeWindow>& window, std::string_view address) const {
   return bridge_.may_open(context_, OPEN_URL_COMMAND, window->label(), window->webview_label(), address);

@@ -81,6 +81,7 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   }
   void bridge_message(const std::shared_ptr<NativeWindow>& window, std::string message,
                       BridgeAnswer answer) override;
+  std::optional<std::string> page_refusal(const PageAsking& asking) override;
   bool may_open_externally(const std::shared_ptr<NativeWindow>& window, std::string_view address) const override;
   void open_externally(const std::shared_ptr<NativeWindow>& window, const std::string& address) override;
   const std::vector<std::string>& page_scripts() const override { return page_scripts_; }
@@ -107,6 +108,7 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   std::atomic<bool> ended_{false};
   MainQueue queue_;
   Listeners listeners_;
+  PageGate gate_;            // main thread only
   Bridge bridge_;            // main thread only
   ResourceTable resources_;  // main thread only
   PageMenus page_menus_;     // main thread only

@@ -4,9 +4,6 @@
 #include <stdexcept>
 
 #include "bridge/bridge_message.hpp"
-#include "platform/fetch_rules.hpp"
-#include "platform/loopback_listeners.hpp"
-#include "webshell/app/local_origin.hpp"
 #include "webshell/bridge/permission_decision.hpp"
 
 namespace webshell::detail {
@@ -15,41 +12,15 @@ namespace {
 
 constexpr const char* NOT_THE_SHOWN_DOCUMENT = "invalid bridge message: not from the document shown";
 
-// The caller of a page at `url`: the shell's own pages are local, other pages remote; an
-// address that does not parse is nobody.
-std::optional<CallOrigin> caller_origin(std::string_view url) {
-  auto page = Url::parse(url);
-  if (!page) return std::nullopt;
-  if (page->scheme() == LOCAL_SCHEME && page->host() == LOCAL_HOST) return CallOrigin::local();
-  return CallOrigin::remote(std::move(*page));
-}
-
-// Why a page served from this machine's loopback interface is nobody: "localhost" resolves
-// to more than one address, and another user's program listening on one of them on the
-// page's port may be the one that served it.
-std::optional<std::string> untrusted_loopback(const Url& page) {
-  if (!served_from_loopback(page)) return std::nullopt;
-  const std::uint16_t port = page.port().value_or(page.scheme() == "https" ? 443 : 80);
-  return foreign_loopback_listener(port);
-}
-
 }  // namespace
 
-Bridge::Bridge() {
+Bridge::Bridge(PageGate& gate) : gate_(gate) {
   add_event_commands();
 }
 
 void Bridge::open_document(std::string_view webview, std::string_view message) {
   BridgeDocument document = parse_bridge_document(message);
-  std::optional<CallOrigin> origin = caller_origin(document.url);
-  if (auto page = Url::parse(document.url); origin && page) {
-    if (auto why = untrusted_loopback(*page)) {
-      origin.reset();
-      // Said once for each origin, not at every page of it.
-      if (refused_loopback_.insert(std::string(page->origin())).second)
-        std::fprintf(stderr, "the page %s is given no command: %s\n", document.url.c_str(), why->c_str());
-    }
-  }
+  std::optional<CallOrigin> origin = gate_.caller(document.url);
   Document& entry = documents_[std::string(webview)];
   entry = Document{std::move(document.token), std::move(document.url), std::move(origin)};
 }

@@ -3,10 +3,10 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
+#include "bridge/page_gate.hpp"
 #include "bridge/page_listeners.hpp"
 #include "webshell/app/commands.hpp"
 #include "webshell/app/config.hpp"
@@ -32,7 +32,8 @@ class Bridge {
   using EmitToPages = std::function<void(std::string_view event, const nlohmann::json& payload,
                                          std::optional<std::string_view> target)>;
 
-  Bridge();
+  // Who calls is `gate`'s to say; it outlives the bridge.
+  explicit Bridge(PageGate& gate);
 
   CommandRegistry& commands() { return commands_; }
   std::vector<CommandDeclaration> declarations() const { return commands_.declarations(); }
@@ -69,17 +70,16 @@ class Bridge {
   struct Document {
     std::string token;
     std::string url;
-    // None for an address that does not parse, and for a page on a loopback port where
-    // another user's program listens: nobody.
+    // As the page gate tells: none for nobody.
     std::optional<CallOrigin> origin;
   };
   // The document shown in `webview`, when `token` is its token.
   const Document* caller(std::string_view webview, std::string_view token) const;
 
+  PageGate& gate_;
   CommandRegistry commands_;
   PageListeners listeners_;
   std::map<std::string, Document, std::less<>> documents_;  // by web view label
-  std::set<std::string, std::less<>> refused_loopback_;       // origins already reported
 };
 
 }  // namespace webshell::detail

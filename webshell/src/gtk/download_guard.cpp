@@ -8,7 +8,6 @@
 
 #include "desktop_services.hpp"
 #include "platform/download_policy.hpp"
-#include "webshell/url/url.hpp"
 
 namespace webshell::gtk {
 namespace {
@@ -21,10 +20,8 @@ struct Staged {
   std::string name;     // the file's name, safe
 };
 
-std::optional<Url> parsed(const char* uri) {
-  if (uri == nullptr) return std::nullopt;
-  if (auto url = Url::parse(uri)) return *std::move(url);
-  return std::nullopt;
+std::string_view text(const char* uri) {
+  return uri != nullptr ? uri : "";
 }
 
 // The user's download folder, made if it is missing; nothing when it cannot be.
@@ -123,11 +120,11 @@ void on_finished(WebKitDownload* download, gpointer app_name) {
 
 }  // namespace
 
-DownloadGuard::DownloadGuard(WebKitWebView* view, std::string window_label, const AppContext& context)
+DownloadGuard::DownloadGuard(WebKitWebView* view, std::string window_label, BackendHost& host)
     : view_(ref_of(view)),
       session_(ref_of(webkit_web_view_get_network_session(view))),
       window_label_(std::move(window_label)),
-      context_(context) {
+      host_(host) {
   handler_ = g_signal_connect(session_.get(), "download-started", G_CALLBACK(on_started), this);
   policy_handler_ = g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
 }
@@ -152,12 +149,12 @@ gboolean DownloadGuard::on_decide_policy(WebKitWebView* view, WebKitPolicyDecisi
   auto* self = static_cast<DownloadGuard*>(data);
   WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
   SoupMessageHeaders* sent = webkit_uri_request_get_http_headers(request);
-  auto frame = parsed(sent ? soup_message_headers_get_one(sent, "Referer") : nullptr);
-  auto address = parsed(webkit_uri_request_get_uri(request));
-  auto top = parsed(webkit_web_view_get_uri(view));
-  if (frame && address && top &&
-      detail::download::permitted(self->context_.permissions, self->window_label_, *address, *frame) &&
-      detail::download::permitted(self->context_.permissions, self->window_label_, *frame, *top))
+  const char* frame = sent ? soup_message_headers_get_one(sent, "Referer") : nullptr;
+  if (frame != nullptr && frame[0] != '\0' && !self->host_.page_refusal({.what = PageAsk::download,
+                                                     .window = self->window_label_,
+                                                     .top = text(webkit_web_view_get_uri(view)),
+                                                     .source = text(webkit_uri_request_get_uri(request)),
+                                                     .starter = frame}))
     return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
@@ -167,10 +164,11 @@ void DownloadGuard::on_started(WebKitNetworkSession*, WebKitDownload* download, 
   auto* self = static_cast<DownloadGuard*>(data);
   WebKitWebView* from = webkit_download_get_web_view(download);
   if (from != nullptr && from != self->view_.get()) return;  // another window's guard decides
-  auto address = parsed(webkit_uri_request_get_uri(webkit_download_get_request(download)));
-  auto top = parsed(webkit_web_view_get_uri(self->view_.get()));
-  if (from == nullptr || !address || !top ||
-      !detail::download::permitted(self->context_.permissions, self->window_label_, *address, *top)) {
+  if (from == nullptr || self->host_.page_refusal({.what = PageAsk::download,
+                                                    .window = self->window_label_,
+                                                    .top = text(webkit_web_view_get_uri(from)),
+                                                    .source = text(webkit_uri_request_get_uri(
+                                                        webkit_download_get_request(download)))})) {
     webkit_download_cancel(download);
     return;
   }
@@ -178,7 +176,7 @@ void DownloadGuard::on_started(WebKitNetworkSession*, WebKitDownload* download, 
   g_signal_connect(download, "failed", G_CALLBACK(on_failed), nullptr);
   g_signal_connect_data(
       download, "finished", G_CALLBACK(on_finished),
-      Box<std::string>::make(self->context_.package.name), Box<std::string>::free_closure, G_CONNECT_DEFAULT);
+      Box<std::string>::make(self->host_.context().package.name), Box<std::string>::free_closure, G_CONNECT_DEFAULT);
 }
 
 }  // namespace webshell::gtk

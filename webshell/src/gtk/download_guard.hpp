@@ -5,19 +5,19 @@
 #include <string>
 
 #include "glib_ownership.hpp"
-#include "webshell/app/config.hpp"
+#include "webshell/backend/backend.hpp"
 
 namespace webshell::gtk {
 
-// Takes the downloads of one web view, and only those a permitted page started (see
-// detail::download::permitted): each lands under a new name in the user's download folder
+// Takes the downloads of one web view, and only those the page gate allows (a page granted
+// commands, and a file of such a page, started by such a page): each lands under a new name in the user's download folder
 // and is announced by a desktop notification whose click opens that folder. Every other
 // download is cancelled before anything is written; so is one that belongs to no web view.
 // An answer a frame navigated to becomes a download only when that frame's page is permitted
 // too (its request names it as the referrer; a frame that hides it gets no download).
 class DownloadGuard {
  public:
-  DownloadGuard(WebKitWebView* view, std::string window_label, const AppContext& context);
+  DownloadGuard(WebKitWebView* view, std::string window_label, BackendHost& host);
   ~DownloadGuard();
   DownloadGuard(const DownloadGuard&) = delete;
   DownloadGuard& operator=(const DownloadGuard&) = delete;
@@ -30,7 +30,7 @@ class DownloadGuard {
   ObjectRef<WebKitWebView> view_;
   ObjectRef<WebKitNetworkSession> session_;
   std::string window_label_;
-  const AppContext& context_;  // the application's, which outlives its windows
+  BackendHost& host_;  // the application's, which outlives its windows
   gulong handler_ = 0;
   gulong policy_handler_ = 0;
 };

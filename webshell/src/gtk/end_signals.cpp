@@ -3,6 +3,8 @@
 #include <glib-unix.h>
 #include <signal.h>
 
+#include <utility>
+
 namespace webshell::gtk {
 
 EndSignals::EndSignals(std::function<void()> end) : end_(std::move(end)) {
@@ -11,13 +13,21 @@ EndSignals::EndSignals(std::function<void()> end) : end_(std::move(end)) {
 }
 
 EndSignals::~EndSignals() {
-  // GLib gives a signal its default action back when its last source goes.
-  for (guint source : sources_) g_source_remove(source);
+  release();
 }
 
-gboolean EndSignals::on_signal(gpointer self) {
-  static_cast<EndSignals*>(self)->end_();
-  return G_SOURCE_CONTINUE;
+void EndSignals::release() {
+  // GLib gives a signal its default action back when its last source goes.
+  for (guint& source : sources_)
+    if (source != 0) g_source_remove(std::exchange(source, 0));
+}
+
+gboolean EndSignals::on_signal(gpointer data) {
+  auto* self = static_cast<EndSignals*>(data);
+  // Taken off first: whatever ending takes, the next signal is the kernel's to act on.
+  self->release();
+  self->end_();
+  return G_SOURCE_REMOVE;
 }
 
 }  // namespace webshell::gtk

@@ -1,6 +1,7 @@
 #include "gtk_backend.hpp"
 #include "webshell/backend/platform_backend.hpp"
 
+#include <gtk/gtkunixprint.h>
 #include <webkit/webkit.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "render_setup.hpp"
 #include "spelling.hpp"
 #include "status_notifier.hpp"
+#include "web_process_extensions.hpp"
 
 namespace webshell {
 
@@ -115,9 +117,13 @@ Status GtkBackend::start(BackendHost& host) {
   menu_ = std::make_unique<MenuBinding>(app_.get(), "menu", activate);
   popup_ = std::make_unique<MenuBinding>(app_.get(), "popup", activate);
 
-  end_signals_ = std::make_unique<EndSignals>([this] { quit(0); });
+  end_signals_ = std::make_unique<EndSignals>([this] {
+    close_print_dialogs();
+    quit(0);
+  });
 
   install_style();
+  if (Status loaded = load_web_process_extensions(webkit_web_context_get_default()); !loaded.ok()) return loaded;
   appearance_ = std::make_unique<DesktopAppearance>();
   if (Status kept = keep_website_data(); !kept.ok()) return kept;
   register_local_scheme(webkit_web_context_get_default(), ctx);
@@ -138,6 +144,18 @@ void GtkBackend::on_activate(GApplication* app, gpointer data) {
   // The application lives on with no window on the screen, until it is told to quit.
   g_application_hold(app);
   self->host_->loop_started();
+}
+
+void GtkBackend::close_print_dialogs() {
+  // A print dialog runs a loop of its own until it is answered, and the run cannot end
+  // while that loop runs: it is cancelled, as the user's Cancel would.
+  GListModel* toplevels = gtk_window_get_toplevels();
+  std::vector<ObjectRef<GtkWidget>> dialogs;
+  for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
+    const ObjectRef<GObject> item = adopt(G_OBJECT(g_list_model_get_item(toplevels, i)));
+    if (GTK_IS_PRINT_UNIX_DIALOG(item.get())) dialogs.push_back(ref_of(GTK_WIDGET(item.get())));
+  }
+  for (const auto& dialog : dialogs) gtk_dialog_response(GTK_DIALOG(dialog.get()), GTK_RESPONSE_CANCEL);
 }
 
 void GtkBackend::quit(int code) {

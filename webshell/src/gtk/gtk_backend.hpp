@@ -46,6 +46,7 @@ class GtkBackend final : public Backend {
   void perform(const MenuItem& item);
   // Quit from the menu (or its key): every page is asked whether it may be left first.
   void quit_when_pages_agree();
+  void close_print_dialogs();
   void ask_pages_to_leave(std::vector<std::weak_ptr<GtkNativeWindow>> windows);
   std::shared_ptr<GtkNativeWindow> front_window() const;
 

@@ -12,16 +12,14 @@ namespace webshell::gtk {
 
 // Connects a web view to the page bridge.
 //
-// Why two handlers: the engine's script messages do not say which frame sent them. So the
-// address of the calling document comes from a handler in a private script world of our
-// own that only the shell's script in the top frame runs in: when a document starts, that
-// script reports the address the engine gives it, with a random token, and hands the token
-// to the page's interface in the top document. Calls go to a handler in the page's own
-// world, the quick way (no hop between worlds for each call), and carry the token; the
-// shell refuses a token that is not the current document's. Frames of other origins can
-// reach that handler but not the top document's scripts, so they cannot call as the page.
-// Same-origin frames can reach the top document, and share its rights, as they share
-// everything else with it.
+// Both of the shell's message handlers live in a private script world of our own, in which
+// only the shell's script in the top frame runs, so no script of a page or frame can post to
+// them. When a document starts, that script reports the address the engine gives it, with a
+// random token, and hands the token to the page's interface in the top document; the page's
+// calls reach it as DOM events of the top document and go on to the call handler carrying the
+// token, and the shell refuses a token that is not the current document's. Frames of other
+// origins cannot reach the top document at all; same-origin frames can, and share its rights,
+// as they share everything else with it.
 //
 // The connection lasts as long as this object; `host` must outlive it.
 class BridgeConnection {

@@ -123,16 +123,17 @@ void GtkNativeWindow::build(GtkApplication* app, const WindowOptions& options, G
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(on_active_changed), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
 
+  actions_ = std::make_unique<UserActions>(window_);
   bridge_ = std::make_unique<BridgeConnection>(view_, weak_from_this(), host_);
   recovery_ = std::make_unique<PageRecovery>(window_, view_, options.url);
   leave_ = std::make_unique<PageLeave>(window_, view_, host_.context().config.identity.product_name);
   navigation_ = std::make_unique<LocalNavigationGuard>(view_);
   context_menu_ = std::make_unique<AppContextMenu>(view_, weak_from_this(), host_);
-  print_ = std::make_unique<PagePrint>(window_, view_);
-  clipboard_ = std::make_unique<ClipboardReadGuard>(view_, label_, host_.context());
+  print_ = std::make_unique<PagePrint>(window_, view_, label_, host_, *actions_);
+  permissions_ = std::make_unique<EnginePermissionGuard>(view_, label_, host_);
   drops_ = std::make_unique<DropNavigationGuard>(view_);
   script_dialogs_ = std::make_unique<ScriptDialogGuard>(view_);
-  downloads_ = std::make_unique<DownloadGuard>(view_, label_, host_.context());
+  downloads_ = std::make_unique<DownloadGuard>(view_, label_, host_);
   navigation_->load(options.url);
   if (options.visible) gtk_window_present(window_);
 }
@@ -404,11 +405,12 @@ void GtkNativeWindow::on_destroy(GtkWidget* /*window*/, gpointer data) {
   self->leave_.reset();
   self->context_menu_.reset();
   self->print_.reset();
-  self->clipboard_.reset();
+  self->permissions_.reset();
   self->drops_.reset();
   self->script_dialogs_.reset();
   self->navigation_.reset();
   self->downloads_.reset();
+  self->actions_.reset();  // after the printing that reads it
   self->window_ = nullptr;
   self->view_ = nullptr;
   self->strip_ = nullptr;

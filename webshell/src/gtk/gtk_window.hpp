@@ -14,6 +14,7 @@
 #include "page_leave.hpp"
 #include "page_print.hpp"
 #include "page_recovery.hpp"
+#include "user_actions.hpp"
 
 #include "webshell/backend/backend.hpp"
 
@@ -99,12 +100,13 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   GtkMenuButton* menu_button_ = nullptr;
   double wheel_ = 0;  // Ctrl+wheel scrolled since the last zoom step
   GtkWidget* popup_ = nullptr;  // the page's context menu shown last; cleared by GTK when it goes
+  std::unique_ptr<UserActions> actions_;
   std::unique_ptr<BridgeConnection> bridge_;
   std::unique_ptr<PageRecovery> recovery_;
   std::unique_ptr<PageLeave> leave_;
   std::unique_ptr<AppContextMenu> context_menu_;
   std::unique_ptr<PagePrint> print_;
-  std::unique_ptr<ClipboardReadGuard> clipboard_;
+  std::unique_ptr<EnginePermissionGuard> permissions_;
   std::unique_ptr<DropNavigationGuard> drops_;
   std::unique_ptr<ScriptDialogGuard> script_dialogs_;
   std::unique_ptr<LocalNavigationGuard> navigation_;

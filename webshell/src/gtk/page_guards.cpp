@@ -1,11 +1,5 @@
 #include "page_guards.hpp"
 
-#include <optional>
-
-#include "webshell/app/local_origin.hpp"
-#include "webshell/bridge/permission_decision.hpp"
-#include "webshell/url/url.hpp"
-
 namespace webshell::gtk {
 namespace {
 
@@ -13,40 +7,31 @@ namespace {
 // the view is told), so a drag counts as over the view only this long after it last moved there.
 constexpr gint64 DRAG_RECENT_US = 2 * G_USEC_PER_SEC;
 
-// The caller a page address stands for: the shell's own page, a web page, or nobody.
-std::optional<CallOrigin> page_origin(const char* uri) {
-  if (uri == nullptr) return std::nullopt;
-  auto url = Url::parse(uri);
-  if (!url) return std::nullopt;
-  if (url->scheme() == LOCAL_SCHEME) return CallOrigin::local();
-  if (url->scheme() == "http" || url->scheme() == "https") return CallOrigin::remote(*std::move(url));
-  return std::nullopt;
-}
-
 bool is_file_address(const char* uri) {
   return uri != nullptr && g_ascii_strncasecmp(uri, "file:", 5) == 0;
 }
 
 }  // namespace
 
-ClipboardReadGuard::ClipboardReadGuard(WebKitWebView* view, std::string window, const AppContext& context)
-    : view_(ref_of(view)), window_(std::move(window)), context_(context) {
+EnginePermissionGuard::EnginePermissionGuard(WebKitWebView* view, std::string window, BackendHost& host)
+    : view_(ref_of(view)), window_(std::move(window)), host_(host) {
   g_signal_connect(view_.get(), "permission-request", G_CALLBACK(on_permission_request), this);
 }
 
-ClipboardReadGuard::~ClipboardReadGuard() {
+EnginePermissionGuard::~EnginePermissionGuard() {
   g_signal_handlers_disconnect_by_data(view_.get(), this);
 }
 
-gboolean ClipboardReadGuard::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
-                                                   gpointer data) {
-  if (!WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) return FALSE;  // the engine's own answer
-  auto* self = static_cast<ClipboardReadGuard*>(data);
-  std::optional<CallOrigin> page = page_origin(webkit_web_view_get_uri(view));
-  if (page && grants_any_command(self->context_.permissions, self->window_, *page))
-    webkit_permission_request_allow(request);
-  else
+gboolean EnginePermissionGuard::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
+                                                      gpointer data) {
+  auto* self = static_cast<EnginePermissionGuard*>(data);
+  const char* top = webkit_web_view_get_uri(view);
+  const PageAsk what =
+      WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request) ? PageAsk::clipboard_read : PageAsk::engine_permission;
+  if (self->host_.page_refusal({.what = what, .window = self->window_, .top = top != nullptr ? top : ""}))
     webkit_permission_request_deny(request);
+  else
+    webkit_permission_request_allow(request);
   return TRUE;
 }
 

@@ -6,27 +6,28 @@
 #include <string>
 
 #include "glib_ownership.hpp"
-#include "webshell/app/config.hpp"
+#include "webshell/backend/backend.hpp"
 
 namespace webshell::gtk {
 
-// What a page may ask of the user's desktop beyond a browser tab's rights, decided by who the
-// page is. Reading the clipboard (`navigator.clipboard.readText()` after a user gesture, which
-// the engine asks about) is allowed only to the pages the permission table grants commands in
-// this window, and refused for any other. Lives as long as the window's web view.
-class ClipboardReadGuard {
+// What a page or frame asks the engine for besides printing and downloads (reading the
+// clipboard after a click, location, camera and microphone, notifications of frames, storage
+// access) is decided by the application's page gate from the page the window shows; reads of
+// the clipboard from frames of another origin never get this far (see frame_rules.cpp). Lives
+// as long as the window's web view.
+class EnginePermissionGuard {
  public:
-  ClipboardReadGuard(WebKitWebView* view, std::string window, const AppContext& context);
-  ~ClipboardReadGuard();
-  ClipboardReadGuard(const ClipboardReadGuard&) = delete;
-  ClipboardReadGuard& operator=(const ClipboardReadGuard&) = delete;
+  EnginePermissionGuard(WebKitWebView* view, std::string window, BackendHost& host);
+  ~EnginePermissionGuard();
+  EnginePermissionGuard(const EnginePermissionGuard&) = delete;
+  EnginePermissionGuard& operator=(const EnginePermissionGuard&) = delete;
 
  private:
   static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
 
   ObjectRef<WebKitWebView> view_;
   std::string window_;
-  const AppContext& context_;
+  BackendHost& host_;
 };
 
 // A file or link dropped on a page that does not take the drop makes the engine load it in

@@ -16,23 +16,37 @@ std::string print_folder() {
 
 }  // namespace
 
-PagePrint::PagePrint(GtkWindow* window, WebKitWebView* view) : window_(window), view_(ref_of(view)) {
+PagePrint::PagePrint(GtkWindow* window, WebKitWebView* view, std::string window_label, BackendHost& host,
+                     const UserActions& actions)
+    : window_(window), view_(ref_of(view)), window_label_(std::move(window_label)), host_(host), actions_(actions) {
   g_signal_connect(view_.get(), "print", G_CALLBACK(on_print), this);
 }
 
 PagePrint::~PagePrint() {
+  *alive_ = false;
   g_signal_handlers_disconnect_by_data(view_.get(), this);
 }
 
 void PagePrint::print() {
   const ObjectRef<WebKitPrintOperation> operation = adopt(webkit_print_operation_new(view_.get()));
-  propose_file(operation.get());
-  webkit_print_operation_run_dialog(operation.get(), window_);
+  run_dialog(operation.get());
 }
 
-gboolean PagePrint::on_print(WebKitWebView* /*view*/, WebKitPrintOperation* operation, gpointer data) {
-  static_cast<PagePrint*>(data)->propose_file(operation);
-  return FALSE;  // the engine shows its dialog with these settings
+gboolean PagePrint::on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer data) {
+  auto* self = static_cast<PagePrint*>(data);
+  const char* top = webkit_web_view_get_uri(view);
+  const bool acted = self->actions_.count() > self->answered_;
+  if (!self->host_.page_refusal(
+          {.what = PageAsk::print, .window = self->window_label_, .top = top != nullptr ? top : "", .user_acted = acted}))
+    self->run_dialog(operation);
+  return TRUE;  // the engine shows no dialog of its own
+}
+
+void PagePrint::run_dialog(WebKitPrintOperation* operation) {
+  propose_file(operation);
+  const std::shared_ptr<bool> alive = alive_;
+  webkit_print_operation_run_dialog(operation, window_);
+  if (*alive) answered_ = actions_.count();
 }
 
 void PagePrint::propose_file(WebKitPrintOperation* operation) {

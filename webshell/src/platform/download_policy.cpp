@@ -10,35 +10,13 @@
 #include <filesystem>
 #include <optional>
 
-#include "webshell/app/local_origin.hpp"
-#include "webshell/bridge/permission_decision.hpp"
-
 namespace webshell::detail::download {
 namespace {
 
 constexpr std::size_t MAX_NAME_BYTES = 200;
 constexpr int MAX_NUMBER = 999;
 
-// The page a download address stands for; nothing when it names no page.
-std::optional<CallOrigin> maker(const Url& address) {
-  if (address.scheme() == LOCAL_SCHEME) return CallOrigin::local();
-  if (address.scheme() == "blob") {
-    auto inner = Url::parse(address.path());
-    if (inner && (inner->scheme() == "http" || inner->scheme() == "https")) return CallOrigin::remote(*inner);
-    return std::nullopt;
-  }
-  if (address.scheme() == "http" || address.scheme() == "https") return CallOrigin::remote(address);
-  return std::nullopt;
-}
-
 }  // namespace
-
-bool permitted(const PermissionTable& permissions, std::string_view window, const Url& address, const Url& top) {
-  auto source = maker(address);
-  auto document = maker(top);
-  return source && document && grants_any_command(permissions, window, *source) &&
-         grants_any_command(permissions, window, *document);
-}
 
 std::string safe_file_name(std::string_view suggested) {
   if (auto slash = suggested.find_last_of("/\\"); slash != std::string_view::npos)

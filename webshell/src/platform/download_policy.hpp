@@ -4,17 +4,9 @@
 #include <string_view>
 
 #include "webshell/base/result.hpp"
-#include "webshell/bridge/permissions.hpp"
-#include "webshell/url/url.hpp"
 
 // What the shell takes from a page as a download, and where it puts it.
 namespace webshell::detail::download {
-
-// Whether a download of `address`, started while `top` was the document of the window
-// labelled `window`, may be saved: both must be pages the permission table grants something
-// in that window. A blob: address counts as the page that made it; a data: address (or any
-// other without an origin) names no maker and is refused.
-bool permitted(const PermissionTable& permissions, std::string_view window, const Url& address, const Url& top);
 
 // The name a suggested file name is saved under: its last path component, with control
 // characters made "_", leading dots and spaces made "_" (no hidden files), cut to at most

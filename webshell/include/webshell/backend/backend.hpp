@@ -20,6 +20,7 @@
 #include "webshell/backend/desktop.hpp"
 #include "webshell/base/result.hpp"
 #include "webshell/bridge/bridge_answer.hpp"
+#include "webshell/bridge/page_ask.hpp"
 
 namespace webshell {
 
@@ -81,6 +82,10 @@ class BackendHost {
   // and the call). The answer is given on the main thread, now or later.
   virtual void bridge_message(const std::shared_ptr<NativeWindow>& window, std::string message,
                               BridgeAnswer answer) = 0;
+  // Why what a page asks for besides its commands (the clipboard, printing, a download, the
+  // engine's permissions) is refused, or nothing when the page gets it: every such ask of a
+  // backend's goes through here.
+  virtual std::optional<std::string> page_refusal(const PageAsking& asking) = 0;
   // Whether the page shown in `window` may have `address` opened in the desktop's browser, as
   // its own call of the opener would (a link of the page the user asks to open).
   virtual bool may_open_externally(const std::shared_ptr<NativeWindow>& window, std::string_view address) const = 0;
