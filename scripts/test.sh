@@ -12,7 +12,8 @@
 #   4. each fuzz target (built alone, with what it needs) for FUZZ_SECONDS (default 60) with
 #      libFuzzer, starting from its seed inputs in fuzz/corpus/<target>/ (copied, so the run
 #      never writes to the checkout).
-# Fails as soon as one step fails. Build folders live under build/.
+# The builds of stages 2 to 4 run at the lowest priority beside the tests of the stages before
+# them. Fails as soon as one step fails. Build folders live under build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -31,6 +32,37 @@ configure_and_build() {
 
 step "build (warnings as errors)"
 configure_and_build build/test
+
+# The later stages' builds run beside the earlier stages' tests, at the lowest priority: the
+# end-to-end tests spend most of their time waiting for a window or a page, and the builds take
+# only the processor time the tests leave. Each build's output is shown when its stage starts.
+has_fuzz_targets() { grep -rqs 'velq_fuzz_target' --include=CMakeLists.txt native webshell; }
+rm -f build/*.status
+build_later() {
+  renice -n 19 -p "$BASHPID" >/dev/null
+  local name status
+  for name in asan tsan fuzz; do
+    status=0
+    case $name in
+      asan) configure_and_build build/asan -DVELQ_SANITIZE=address -DVELQ_BENCH=OFF ;;
+      tsan) configure_and_build build/tsan -DVELQ_SANITIZE=thread -DVELQ_BENCH=OFF -DWEBSHELL_GTK=OFF ;;
+      # Warnings are errors in the compilers' builds above; here clang only builds what it fuzzes.
+      fuzz) ! has_fuzz_targets || CC=clang CXX=clang++ TARGET=velq-fuzz-targets \
+              configure_and_build build/fuzz -DVELQ_FUZZ=ON -DVELQ_BENCH=OFF -DVELQ_WERROR=OFF ;;
+    esac >"build/$name.log" 2>&1 || status=$?
+    echo "$status" >"build/$name.status"
+    [ "$status" = 0 ] || return
+  done
+}
+build_later &
+later_builds=$!
+trap 'kill "$later_builds" 2>/dev/null || true' EXIT
+# built <name>: waits for that stage's build, shows its output, and fails when it failed.
+built() {
+  while [ ! -e "build/$1.status" ] && kill -0 "$later_builds" 2>/dev/null; do sleep 2; done
+  cat "build/$1.log" 2>/dev/null || true
+  [ "$(cat "build/$1.status" 2>/dev/null)" = 0 ]
+}
 
 # The build above uses Ninja; a newcomer's plain `cmake -S . -B build` gets Makefiles, which
 # run the build-time tools differently. The embedded headers alone show that step works.
@@ -54,7 +86,7 @@ asan_started=$SECONDS
 # page, misses the tests' bounds at the sanitizers' pace.
 asan_skip='RecoveryE2E\.(AHungPage|TheHangDialog)'
 
-configure_and_build build/asan -DVELQ_SANITIZE=address -DVELQ_BENCH=OFF
+built asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizers/leaks.supp:print_suppressions=0" \
   ctest --test-dir build/asan -j "$jobs" --output-on-failure -E "$asan_skip"
@@ -64,16 +96,14 @@ echo "sanitizer stage: $((SECONDS - asan_started)) s"
 # GLib or WebKit), and that their threads agree under ThreadSanitizer.
 step "without the toolkit, under ThreadSanitizer: unit and threaded tests"
 tsan_started=$SECONDS
-configure_and_build build/tsan -DVELQ_SANITIZE=thread -DVELQ_BENCH=OFF -DWEBSHELL_GTK=OFF
+built tsan
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build/tsan -j "$jobs" --output-on-failure
 echo "toolkit-free stage: $((SECONDS - tsan_started)) s"
 
-if grep -rqs 'velq_fuzz_target' --include=CMakeLists.txt native webshell; then
+if has_fuzz_targets; then
   step "fuzz targets, ${fuzz_seconds} s each"
-  # Warnings are errors in the compilers' builds above; here clang only builds what it fuzzes.
-  CC=clang CXX=clang++ TARGET=velq-fuzz-targets \
-    configure_and_build build/fuzz -DVELQ_FUZZ=ON -DVELQ_BENCH=OFF -DVELQ_WERROR=OFF
+  built fuzz
   # One target per core at a time: each fuzzes on one thread, so side by side they take the
   # same seconds each in a fraction of the time. A target's lines are printed when it ends.
   fuzz_one() {
