@@ -34,6 +34,15 @@ std::optional<Position> at_arg(const json& args) {
                   static_cast<int>(integer_arg(at, "y", INT32_MIN, INT32_MAX))};
 }
 
+// The nearest point of the window's web view: the toolkit places a menu at a point far outside
+// it (a page may send any number) only with warnings and sizes it cannot draw.
+Position inside_webview(Position at, const NativeWindow& window) {
+  Result<Rect> bounds = window.webview_bounds();
+  const Size size = bounds.ok() ? bounds.value().size : Size{};
+  return {std::clamp(at.x, 0, std::max(size.width - 1, 0)),
+          std::clamp(at.y, 0, std::max(size.height - 1, 0))};
+}
+
 }  // namespace
 
 std::shared_ptr<PageMenuEntry> PageMenus::entry(const json& args, const char* name) const {
@@ -275,7 +284,7 @@ void PageMenus::add_commands(CommandRegistry& commands) {
     if (!items.ok()) throw std::invalid_argument(items.error().message);
     const std::optional<Position> at = at_arg(inv.args);
     Status s = window_arg(inv, "window").with_native([items = std::move(items).value(), at](NativeWindow& w) {
-      return w.popup_menu(items, at);
+      return w.popup_menu(items, at ? std::optional(inside_webview(*at, w)) : std::nullopt);
     });
     if (!s.ok()) throw std::runtime_error(s.error().message);
     popped_up_ = menu;
