@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -48,10 +49,16 @@ TEST(DownloadPermitted, BothTheAddressesMakerAndTheTopPageMustBeGranted) {
   EXPECT_FALSE(download::permitted(table, "other", url("https://app.example/r.txt"), url("https://app.example/")));
 }
 
-TEST(SafeFileName, StaysInTheFolderAndInSight) {
+TEST(SafeFileName, StaysInTheFolderAndInSightAndKeepsItsExtension) {
   struct Case {
-    const char* suggested;
-    const char* name;
+    std::string suggested;
+    std::string name;
+  };
+  const std::string e_acute = "\xC3\xA9";
+  auto times = [](int n, const std::string& text) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
   };
   for (const Case& c : {
            Case{"report.txt", "report.txt"},
@@ -65,6 +72,19 @@ TEST(SafeFileName, StaysInTheFolderAndInSight) {
            Case{"", "download"},
            Case{"folder/", "download"},
            Case{"..", "__"},
+           // Names past 200 bytes lose the end of their stem, never their extension nor half
+           // of a character.
+           Case{std::string(296, 'a') + ".txt", std::string(196, 'a') + ".txt"},
+           Case{"a" + times(150, e_acute) + ".txt", "a" + times(97, e_acute) + ".txt"},
+           Case{std::string(290, 'a') + ".r" + e_acute + "sum" + e_acute,
+                std::string(191, 'a') + ".r" + e_acute + "sum" + e_acute},
+           Case{std::string(150, 'a') + ".tar" + std::string(150, 'b') + ".gz",
+                std::string(150, 'a') + ".tar" + std::string(43, 'b') + ".gz"},
+           Case{std::string(196, 'a') + ".txt", std::string(196, 'a') + ".txt"},
+           // A long tail after the last dot is part of the name, not a kind of file.
+           Case{std::string(280, 'a') + "." + std::string(20, 'b'), std::string(200, 'a')},
+           // So is all of a hidden file's name.
+           Case{"." + std::string(299, 'a'), "_" + std::string(199, 'a')},
        }) {
     EXPECT_EQ(download::safe_file_name(c.suggested), c.name) << '"' << c.suggested << '"';
   }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "webshell/app/local_origin.hpp"
 #include "webshell/bridge/permission_decision.hpp"
@@ -17,7 +18,18 @@ namespace webshell::detail::download {
 namespace {
 
 constexpr std::size_t MAX_NAME_BYTES = 200;
+// What a name keeps after its last dot when it is cut: extensions are short ("txt", "docx",
+// "torrent"); a longer tail is more likely part of a long title than a kind of file.
+constexpr std::size_t MAX_EXTENSION_BYTES = 16;
 constexpr int MAX_NUMBER = 999;
+
+// The first `bytes` of `text`, or fewer so that no character is split.
+std::string_view utf8_prefix(std::string_view text, std::size_t bytes) {
+  if (bytes >= text.size()) return text;
+  // Back up over UTF-8 continuation bytes.
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return text.substr(0, bytes);
+}
 
 // The page a download address stands for; nothing when it names no page.
 std::optional<CallOrigin> maker(const Url& address) {
@@ -54,10 +66,15 @@ std::string safe_file_name(std::string_view suggested) {
     leading = leading && name.back() == '_';
   }
   if (name.size() > MAX_NAME_BYTES) {
-    std::size_t cut = MAX_NAME_BYTES;
-    // Back up over UTF-8 continuation bytes so no character is split.
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    name.resize(cut);
+    // The stem is shortened and the extension kept, so that the file still opens with what
+    // opens its kind.
+    std::size_t stem = name.rfind('.');
+    if (stem == std::string::npos || stem == 0 || name.size() - stem > MAX_EXTENSION_BYTES + 1)
+      stem = name.size();
+    const std::string extension = name.substr(stem);
+    const std::string_view shortened =
+        utf8_prefix(std::string_view(name).substr(0, stem), MAX_NAME_BYTES - extension.size());
+    name = std::string(shortened) + extension;
   }
   return name.empty() ? "download" : name;
 }

@@ -18,7 +18,8 @@ bool permitted(const PermissionTable& permissions, std::string_view window, cons
 
 // The name a suggested file name is saved under: its last path component, with control
 // characters made "_", leading dots and spaces made "_" (no hidden files), cut to at most
-// 200 bytes on a character boundary; "download" when nothing is left.
+// 200 bytes on a character boundary, the stem shortened so that an extension of up to 16
+// bytes stays; "download" when nothing is left.
 std::string safe_file_name(std::string_view suggested);
 
 // A new folder of the shell's own inside `folder`, open to the user alone, where the engine
