@@ -1,6 +1,7 @@
 // Which downloads are taken, the names they are saved under, and the exclusive create that
 // never replaces a file already there.
 #include "platform/download_policy.hpp"
+#include "platform/download_staging.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -111,12 +112,12 @@ class UniqueFile : public ::testing::Test {
   std::string finished(const std::string& text) {
     auto staging = download::make_staging_folder(folder.string());
     EXPECT_TRUE(staging.ok());
-    const std::string file = staging.value() + "/file";
+    const std::string file = staging.value().path + "/file";
     std::ofstream(file) << text;
-    stagings.push_back(staging.value());
+    stagings.push_back(std::move(staging).value());
     return file;
   }
-  std::vector<std::string> stagings;
+  std::vector<download::StagingFolder> stagings;
 };
 
 TEST_F(UniqueFile, NumbersTheNameAndLeavesExistingFilesAlone) {
@@ -136,26 +137,6 @@ TEST_F(UniqueFile, NumbersTheNameAndLeavesExistingFilesAlone) {
   ASSERT_TRUE(again.ok());
   EXPECT_EQ(again.value(), (folder / "README (1)").string());
   EXPECT_EQ(read("README"), "one");
-}
-
-// The engine writes "<name>.wkdownload" beside its destination and keeps a backup of one in
-// the way; in a staging folder of the shell's own, the user's files of those names are safe.
-TEST_F(UniqueFile, TheStagingFolderIsNewAndTheUsersAloneAndGoesWithWhatIsInIt) {
-  std::ofstream(folder / "notes.txt.wkdownload") << "mine";
-  auto staging = download::make_staging_folder(folder.string());
-  ASSERT_TRUE(staging.ok()) << staging.error().message;
-  EXPECT_EQ(std::filesystem::path(staging.value()).parent_path(), folder);
-  EXPECT_TRUE(std::filesystem::is_empty(staging.value()));
-  EXPECT_EQ(std::filesystem::status(staging.value()).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms::owner_all);
-  auto other = download::make_staging_folder(folder.string());
-  ASSERT_TRUE(other.ok());
-  EXPECT_NE(other.value(), staging.value());
-
-  std::ofstream(staging.value() + "/notes.txt.wkdownload") << "partial";
-  download::remove_staging_folder(staging.value());
-  EXPECT_FALSE(std::filesystem::exists(staging.value()));
-  EXPECT_EQ(read("notes.txt.wkdownload"), "mine");
 }
 
 TEST_F(UniqueFile, ALinkInTheWayIsNeitherFollowedNorReplaced) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "about_dialog.hpp"
+#include "download_guard.hpp"
 #include "end_signals.hpp"
 #include "instance/instance_claim.hpp"
 #include "instance/process_launch.hpp"
@@ -137,6 +138,8 @@ void GtkBackend::on_activate(GApplication* app, gpointer data) {
   self->started_ = true;
   // The application lives on with no window on the screen, until it is told to quit.
   g_application_hold(app);
+  // Only a copy that runs gets here: one that handed its launch to the running copy has ended.
+  remove_download_leftovers();
   self->host_->loop_started();
 }
 
@@ -233,6 +236,7 @@ void GtkBackend::ask_pages_to_leave(std::vector<std::weak_ptr<GtkNativeWindow>> 
 void GtkBackend::shut_down() {
   instance_listener_.reset();
   appearance_.reset();
+  end_downloads_in_progress();
   for (const auto& weak : windows_) {
     if (auto w = weak.lock()) {
       w->go_quiet();

@@ -2,12 +2,10 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -79,12 +77,6 @@ std::string safe_file_name(std::string_view suggested) {
   return name.empty() ? "download" : name;
 }
 
-Result<std::string> make_staging_folder(const std::string& folder) {
-  std::string path = folder + "/.download-XXXXXX";
-  if (::mkdtemp(path.data()) == nullptr) return Error{"cannot create a folder in " + folder + ": " + std::strerror(errno)};
-  return path;
-}
-
 namespace {
 
 // Moves `from` to `to` unless `to` exists. A file system that cannot rename so gets a new
@@ -111,11 +103,6 @@ Result<std::string> move_into_place(const std::string& file, const std::string& 
     if (errno != EEXIST) return Error{"cannot move " + file + " to " + path + ": " + std::strerror(errno)};
   }
   return Error{"no free name for " + name + " in " + folder};
-}
-
-void remove_staging_folder(const std::string& staging) {
-  std::error_code ignored;  // nothing of the user's is in it; what cannot go stays
-  std::filesystem::remove_all(staging, ignored);
 }
 
 }  // namespace webshell::detail::download

@@ -7,7 +7,8 @@
 #include "webshell/bridge/permissions.hpp"
 #include "webshell/url/url.hpp"
 
-// What the shell takes from a page as a download, and where it puts it.
+// What the shell takes from a page as a download, and where it puts it (the folder it is
+// written to first is in download_staging.hpp).
 namespace webshell::detail::download {
 
 // Whether a download of `address`, started while `top` was the document of the window
@@ -22,19 +23,10 @@ bool permitted(const PermissionTable& permissions, std::string_view window, cons
 // bytes stays; "download" when nothing is left.
 std::string safe_file_name(std::string_view suggested);
 
-// A new folder of the shell's own inside `folder`, open to the user alone, where the engine
-// writes a download and its working files: whatever names lie in `folder`, the engine touches
-// none of them. Being inside `folder`, it is on the same file system, so the finished file
-// moves out at once. The folder's path, or why none could be made.
-Result<std::string> make_staging_folder(const std::string& folder);
-
 // Moves the finished `file` into `folder` as `name` (already safe), never replacing anything:
 // "report.txt", else "report (1).txt", "report (2).txt" ... up to 999. Each try is a move that
 // fails when the name is taken, so a file another program makes at the same moment is never
 // overwritten either. The path the file now has, or why it could not be moved.
 Result<std::string> move_into_place(const std::string& file, const std::string& folder, const std::string& name);
-
-// Removes a staging folder and what the engine left in it.
-void remove_staging_folder(const std::string& staging);
 
 }  // namespace webshell::detail::download
