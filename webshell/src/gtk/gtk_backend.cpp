@@ -69,6 +69,17 @@ Status keep_website_data() {
   return {};
 }
 
+// On a new account the data and cache homes (~/.local/share, ~/.cache) are missing, and the
+// toolkit and the engine make them, ~/.local too, with the umask's rights as they start. The
+// base-directory rules ask that a folder made for the user be the user's alone, so they are
+// made so first. Folders that exist are left as the user has them.
+Status make_data_homes() {
+  for (const char* home : {g_get_user_data_dir(), g_get_user_cache_dir()})
+    if (Status made = detail::make_missing_folders(home); !made.ok())
+      return Error{"cannot make the folders for the website data: " + made.error().message};
+  return {};
+}
+
 const char* editing_command(MenuRole role) {
   switch (role) {
     case MenuRole::undo: return WEBKIT_EDITING_COMMAND_UNDO;
@@ -103,6 +114,7 @@ Status GtkBackend::start(BackendHost& host) {
       break;
     }
   }
+  if (Status homes = make_data_homes(); !homes.ok()) return homes;
   // The renderers are chosen once, from the environment, when the toolkit starts.
   apply_render_settings();
   if (!gtk_init_check()) return Error{"cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)"};
