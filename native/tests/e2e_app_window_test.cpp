@@ -23,10 +23,11 @@ namespace orvantis::testing {
 namespace {
 
 // A text field that reports what is typed, a button at a fixed place that reads the clipboard
-// (or, with ?fullscreen, asks for full screen; with ?popups, opens 30 context menus of its own;
-// with ?print, prints, and again 300 ms later), links to the product and to another site, and
-// the page's size on each resize. ?frame shows FRAME_PAGE of another origin under the links;
-// ?print also prints as the page loads. ?unsaved asks before the page is left while the field holds text, and F9
+// (or, with ?fullscreen, asks for full screen; with ?popups, opens 30 context menus of its own
+// and one pointing far outside the window; with ?print, prints, and again 300 ms later), links
+// to the product and to another site, and the page's size on each resize. ?frame shows
+// FRAME_PAGE of another origin under the links; ?print also prints as the page loads. ?unsaved
+// asks before the page is left while the field holds text, and F9
 // goes to another page of the app; ?cancelzoom cancels Ctrl+=.
 constexpr TestPage TEST_PAGE{.title = "app window",
                              .head = R"html(<style>
@@ -70,6 +71,7 @@ document.getElementById('button').addEventListener('click', async () => {
     const [item] = await m.new('MenuItem', {id: 'item', text: 'Page item'});
     const [menu] = await m.new('Menu', {items: [item]});
     for (let i = 0; i < 30; i++) await m.popup(menu, {x: 40 + i, y: 40});
+    await m.popup(menu, {x: 1e9, y: -1e9});
     return report('popped');
   }
   navigator.clipboard.readText().then((text) => report('clipboard', {text}),
@@ -405,6 +407,11 @@ TEST_F(AppWindowE2E, APagesNewContextMenuReplacesTheOpenOne) {
   EXPECT_EQ(page_items(), 1u) << "menus pile up";
   ASSERT_TRUE(send_keys(*window, "Escape"));
   EXPECT_TRUE(eventually([&] { return page_items() == 0; }, 5s)) << "a menu is left after one Escape";
+  // The menu pointing far outside the window was shown at its edge, without the toolkit's
+  // complaints.
+  const std::string said = shell->stderr_text();
+  EXPECT_EQ(said.find("CRITICAL"), std::string::npos) << said;
+  EXPECT_EQ(said.find("Invalid rectangle"), std::string::npos) << said;
 }
 
 std::string read_file(const std::string& path) {

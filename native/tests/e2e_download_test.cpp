@@ -22,12 +22,14 @@ namespace fs = std::filesystem;
 
 // ?save=<names> has the top page go to /attachment/<name> for each (comma-separated);
 // ?frame=<address> puts that address in a frame; ?click=<address> follows a plain link to it.
-// Either way it reports "done" afterwards.
+// Either way it reports "done" afterwards. ?stall=<name> goes to /stalled/<name>, a download
+// that never completes (the test's server answers nothing else meanwhile).
 constexpr TestPage TEST_PAGE{.title = "download test", .body = R"html(
 <script>
 const later = (ms) => new Promise((done) => setTimeout(done, ms));
 const query = new URLSearchParams(location.search);
 addEventListener('load', async () => {
+  if (query.get('stall')) return location = '/stalled/' + query.get('stall');
   // One at a time: a second navigation would cancel a first whose answer is still on its way.
   for (const name of (query.get('save') ?? '').split(',').filter(Boolean)) {
     location = '/attachment/' + name;
@@ -164,6 +166,35 @@ TEST_F(DownloadE2E, OtherPagesAndFramesSaveNothing) {
     EXPECT_EQ(new_files(), std::vector<std::string>{});
     EXPECT_EQ(read_file(saved / "report.txt"), "the user's own report\n");
   }
+}
+
+TEST_F(DownloadE2E, QuittingDuringADownloadLeavesNothingNorDoesAnEarlierRunThatWasKilled) {
+  // What a run killed during a download leaves: the engine's placeholder and working file.
+  const fs::path killed = saved / ".download-Ab12Cd";
+  fs::create_directories(killed);
+  std::ofstream(killed / "old.txt");
+  std::ofstream(killed / "old.txt.wkdownload") << "half of it";
+  fs::permissions(killed, fs::perms::owner_all, fs::perm_options::replace);
+
+  start("http://localhost:3000/?stall=report.txt");
+  // The part that came is on disk, in the shell's own folder.
+  auto coming_in = [&] {
+    std::error_code none;
+    for (const auto& entry : fs::directory_iterator(saved, none)) {
+      const std::uintmax_t size = fs::file_size(entry.path() / "report.txt.wkdownload", none);
+      if (!none && size > 0) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(eventually(coming_in, 30s)) << shell->stderr_text();
+  EXPECT_FALSE(fs::exists(killed)) << "what the killed run left is still there";
+  auto shown = wait_for_visible_window(10s);
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(send_keys(*shown, "ctrl+q"));
+  ASSERT_EQ(shell->wait_exit(15s), 0) << shell->stderr_text();
+  EXPECT_EQ(new_files(), std::vector<std::string>{});
+  for (const auto& entry : fs::directory_iterator(saved))
+    EXPECT_FALSE(entry.is_directory()) << entry.path() << " was left behind";
 }
 
 }  // namespace

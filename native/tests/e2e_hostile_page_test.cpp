@@ -166,8 +166,8 @@ TEST_F(HostilePage, WhatAPageKeepsAndTheRepliesItGetsAreBoundedAndPicturesDecode
   const json& made = (*found)["made"];
   for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(made[i].contains("ok")) << made;
   EXPECT_EQ(made[4]["error"],
-            "the page's objects would keep more than 256 MiB (images counted at their decoded size): close some "
-            "with plugin:resources|close first");
+            "the page's objects would keep more than 256 MiB (images counted at their decoded size, menu entries "
+            "with their texts): close some with plugin:resources|close first");
   EXPECT_EQ((*found)["order"], (json{"quick", "decoded"}));
   EXPECT_EQ((*found)["quick"]["ok"], "linux");
   EXPECT_EQ((*found)["rgba"]["error"], "the reply is too large: 128 MiB, where at most 32 MiB are sent");

@@ -3,6 +3,8 @@
 // bound. Called the way pages call them, on the headless backend.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "local_page_call.hpp"
 #include "webshell/app/app.hpp"
 #include "webshell/testing/headless_backend.hpp"
@@ -18,8 +20,10 @@ constexpr std::size_t BOUND = 10'000;
 class DocumentResources : public webshell::testing::LocalPageTest {
  protected:
   void SetUp() override {
-    open_main_window({"plugin:resources|close", "plugin:image|new", "plugin:menu|new", "plugin:tray|new",
-                      "plugin:tray|get_by_id", "plugin:event|listen", "plugin:menu|set_as_app_menu"});
+    open_main_window({"plugin:resources|close", "plugin:image|new", "plugin:menu|new", "plugin:menu|set_text",
+                      "plugin:tray|new", "plugin:tray|get_by_id", "plugin:tray|set_title",
+                      "plugin:tray|set_tooltip", "plugin:event|listen", "plugin:app|register_listener",
+                      "plugin:menu|set_as_app_menu"});
   }
 
   // Reports `token` as the document now shown in "main", as the bridge's private world does
@@ -166,6 +170,56 @@ TEST_F(DocumentResources, TrayIconsPastTheirBoundAreRefused) {
 
   ASSERT_TRUE(call_from(first, "plugin:resources|close", {{"rid", 1}}).ok);
   EXPECT_TRUE(call_from(first, "plugin:tray|new", json::object()).ok);
+}
+
+// `args` with each member whose value is TEXT given `text` instead.
+constexpr const char* TEXT = "<text>";
+json filled(json args, const std::string& text) {
+  for (json& value : args) {
+    if (value == TEXT) value = text;
+    if (value.is_object()) value = filled(value, text);
+  }
+  return args;
+}
+
+TEST_F(DocumentResources, TextsThePageMakesTheShellKeepAreBoundedInLength) {
+  show_document(first);
+  const json item = call_from(first, "plugin:menu|new", {{"kind", "MenuItem"}}).value[0];
+  const json tray = call_from(first, "plugin:tray|new", json::object()).value[0];
+  constexpr std::size_t NAME = 256;
+  constexpr std::size_t LABEL = 4096;
+  const struct {
+    const char* command;
+    json args;
+    const char* argument;  // what a text past `bound` is refused for
+    std::size_t bound;
+  } cases[] = {
+      {"plugin:event|listen", {{"event", TEXT}, {"handler", 1}}, "event", NAME},
+      {"plugin:event|listen", {{"event", "e"}, {"target", TEXT}, {"handler", 2}}, "target", NAME},
+      {"plugin:app|register_listener", {{"event", TEXT}, {"handler", 3}}, "event", NAME},
+      {"plugin:menu|new", {{"kind", "MenuItem"}, {"options", {{"id", TEXT}}}}, "id", NAME},
+      {"plugin:menu|new", {{"kind", "Check"}, {"options", {{"text", TEXT}}}}, "text", LABEL},
+      {"plugin:menu|set_text", {{"rid", item}, {"text", TEXT}}, "text", LABEL},
+      {"plugin:tray|new", {{"options", {{"id", TEXT}}}}, "id", NAME},
+      {"plugin:tray|new", {{"options", {{"title", TEXT}}}}, "title", LABEL},
+      {"plugin:tray|new", {{"options", {{"tooltip", TEXT}}}}, "tooltip", LABEL},
+      {"plugin:tray|set_title", {{"rid", tray}, {"title", TEXT}}, "title", LABEL},
+      {"plugin:tray|set_tooltip", {{"rid", tray}, {"tooltip", TEXT}}, "tooltip", LABEL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.argument);
+    // Bytes are counted, not characters.
+    const std::string longest = std::string(c.bound - 2, 'a') + "\xC3\xA9";
+    const PageAnswer kept = call_from(first, c.command, filled(c.args, longest));
+    EXPECT_TRUE(kept.ok) << kept.error;
+    const std::size_t open = open_resources();
+    const PageAnswer refused = call_from(first, c.command, filled(c.args, longest + "a"));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, "the argument \"" + std::string(c.argument) + "\" must be at most " +
+                                 std::to_string(c.bound) + " bytes long");
+    EXPECT_EQ(open_resources(), open) << "a refused call made an object";
+  }
+  EXPECT_EQ(backend->status_items.size(), 4u) << "a refused tray icon reached the status area";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The names downloads are saved under, and the exclusive create that
 // never replaces a file already there.
 #include "platform/download_policy.hpp"
+#include "platform/download_staging.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,16 +10,23 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
 
 namespace download = webshell::detail::download;
 
-TEST(SafeFileName, StaysInTheFolderAndInSight) {
+TEST(SafeFileName, StaysInTheFolderAndInSightAndKeepsItsExtension) {
   struct Case {
-    const char* suggested;
-    const char* name;
+    std::string suggested;
+    std::string name;
+  };
+  const std::string e_acute = "\xC3\xA9";
+  auto times = [](int n, const std::string& text) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
   };
   for (const Case& c : {
            Case{"report.txt", "report.txt"},
@@ -32,6 +40,19 @@ TEST(SafeFileName, StaysInTheFolderAndInSight) {
            Case{"", "download"},
            Case{"folder/", "download"},
            Case{"..", "__"},
+           // Names past 200 bytes lose the end of their stem, never their extension nor half
+           // of a character.
+           Case{std::string(296, 'a') + ".txt", std::string(196, 'a') + ".txt"},
+           Case{"a" + times(150, e_acute) + ".txt", "a" + times(97, e_acute) + ".txt"},
+           Case{std::string(290, 'a') + ".r" + e_acute + "sum" + e_acute,
+                std::string(191, 'a') + ".r" + e_acute + "sum" + e_acute},
+           Case{std::string(150, 'a') + ".tar" + std::string(150, 'b') + ".gz",
+                std::string(150, 'a') + ".tar" + std::string(43, 'b') + ".gz"},
+           Case{std::string(196, 'a') + ".txt", std::string(196, 'a') + ".txt"},
+           // A long tail after the last dot is part of the name, not a kind of file.
+           Case{std::string(280, 'a') + "." + std::string(20, 'b'), std::string(200, 'a')},
+           // So is all of a hidden file's name.
+           Case{"." + std::string(299, 'a'), "_" + std::string(199, 'a')},
        }) {
     EXPECT_EQ(download::safe_file_name(c.suggested), c.name) << '"' << c.suggested << '"';
   }
@@ -58,12 +79,12 @@ class UniqueFile : public ::testing::Test {
   std::string finished(const std::string& text) {
     auto staging = download::make_staging_folder(folder.string());
     EXPECT_TRUE(staging.ok());
-    const std::string file = staging.value() + "/file";
+    const std::string file = staging.value().path + "/file";
     std::ofstream(file) << text;
-    stagings.push_back(staging.value());
+    stagings.push_back(std::move(staging).value());
     return file;
   }
-  std::vector<std::string> stagings;
+  std::vector<download::StagingFolder> stagings;
 };
 
 TEST_F(UniqueFile, NumbersTheNameAndLeavesExistingFilesAlone) {
@@ -83,26 +104,6 @@ TEST_F(UniqueFile, NumbersTheNameAndLeavesExistingFilesAlone) {
   ASSERT_TRUE(again.ok());
   EXPECT_EQ(again.value(), (folder / "README (1)").string());
   EXPECT_EQ(read("README"), "one");
-}
-
-// The engine writes "<name>.wkdownload" beside its destination and keeps a backup of one in
-// the way; in a staging folder of the shell's own, the user's files of those names are safe.
-TEST_F(UniqueFile, TheStagingFolderIsNewAndTheUsersAloneAndGoesWithWhatIsInIt) {
-  std::ofstream(folder / "notes.txt.wkdownload") << "mine";
-  auto staging = download::make_staging_folder(folder.string());
-  ASSERT_TRUE(staging.ok()) << staging.error().message;
-  EXPECT_EQ(std::filesystem::path(staging.value()).parent_path(), folder);
-  EXPECT_TRUE(std::filesystem::is_empty(staging.value()));
-  EXPECT_EQ(std::filesystem::status(staging.value()).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms::owner_all);
-  auto other = download::make_staging_folder(folder.string());
-  ASSERT_TRUE(other.ok());
-  EXPECT_NE(other.value(), staging.value());
-
-  std::ofstream(staging.value() + "/notes.txt.wkdownload") << "partial";
-  download::remove_staging_folder(staging.value());
-  EXPECT_FALSE(std::filesystem::exists(staging.value()));
-  EXPECT_EQ(read("notes.txt.wkdownload"), "mine");
 }
 
 TEST_F(UniqueFile, ALinkInTheWayIsNeitherFollowedNorReplaced) {

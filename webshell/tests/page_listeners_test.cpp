@@ -52,8 +52,8 @@ TEST(PageListeners, TargetedEventsReachTheTargetViewAndItsListeners) {
 }
 
 TEST(PageListeners, ADocumentsListenersAndEventNamesAreBounded) {
-  using webshell::detail::MAX_EVENT_NAME_BYTES;
   using webshell::detail::MAX_LISTENERS_PER_DOCUMENT;
+  using webshell::detail::MAX_NAME_BYTES;
   PageListeners l;
   for (std::uint64_t h = 0; h < MAX_LISTENERS_PER_DOCUMENT; ++h) l.listen("main", "t", "e", h, std::nullopt);
   EXPECT_THROW(l.listen("main", "t", "e", MAX_LISTENERS_PER_DOCUMENT, std::nullopt), std::runtime_error);
@@ -65,9 +65,9 @@ TEST(PageListeners, ADocumentsListenersAndEventNamesAreBounded) {
   EXPECT_NO_THROW(l.listen("side", "u", "e", 1, std::nullopt));
   EXPECT_NO_THROW(l.listen("main", "next", "e", 1, std::nullopt));
 
-  EXPECT_EQ(webshell::detail::event_arg({{"event", std::string(MAX_EVENT_NAME_BYTES, 'a')}}).size(),
-            MAX_EVENT_NAME_BYTES);
-  EXPECT_THROW(webshell::detail::event_arg({{"event", std::string(MAX_EVENT_NAME_BYTES + 1, 'a')}}),
+  EXPECT_EQ(webshell::detail::event_arg({{"event", std::string(MAX_NAME_BYTES, 'a')}}).size(),
+            MAX_NAME_BYTES);
+  EXPECT_THROW(webshell::detail::event_arg({{"event", std::string(MAX_NAME_BYTES + 1, 'a')}}),
                std::invalid_argument);
 }
 

@@ -346,6 +346,21 @@ TEST_F(PageResources, DefaultMenuWindowMenuAndPopup) {
   EXPECT_EQ(items[0].label, "Copy Link");
   EXPECT_EQ(at, (webshell::Position{10, 20}));
 
+  // A point outside the web view goes to its nearest edge, before the toolkit sees it.
+  const webshell::Size view = backend->windows[0]->options.inner_size;
+  const struct {
+    json at;
+    webshell::Position shown;
+  } outside[] = {
+      {{{"x", 1'000'000'000}, {"y", -1'000'000'000}}, {view.width - 1, 0}},
+      {{{"x", INT32_MIN}, {"y", INT32_MAX}}, {0, view.height - 1}},
+      {{{"x", view.width}, {"y", view.height}}, {view.width - 1, view.height - 1}},
+  };
+  for (const auto& point : outside) {
+    ok("plugin:menu|popup", {{"rid", context}, {"at", point.at}});
+    EXPECT_EQ(backend->windows[0]->popups.back().second, point.shown) << point.at;
+  }
+
   std::vector<json> heard;
   app->handle().listen(std::string(webshell::detail::PAGE_MENU_EVENT),
                        [&](const json& p) { heard.push_back(p); });

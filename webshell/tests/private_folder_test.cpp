@@ -10,6 +10,7 @@
 
 namespace {
 
+using webshell::detail::make_missing_folders;
 using webshell::detail::make_private_file;
 using webshell::detail::make_private_folder;
 using webshell::detail::WiderRights;
@@ -61,6 +62,25 @@ TEST_F(PrivateFolderTest, FoldersEndUpOnlyTheOwnersWhateverTheyWereAndWhateverTh
     // Parents the call made are the user's alone as well; those it found are left alone.
     EXPECT_EQ(rights(parent + "/share"), c.existing < 0 ? 0700u : 0755u) << c.name;
   }
+}
+
+// The data and cache homes of a new account: what is missing is made the user's alone, what
+// is there is the user's choice and stays as it is.
+TEST_F(PrivateFolderTest, MissingFoldersAreMadeTheOwnersAloneAndFoldersThereStayAsTheyAre) {
+  const std::string local = root + "/.local", share = local + "/share", cache = root + "/.cache";
+  ASSERT_EQ(::mkdir(local.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(local.c_str(), 0751), 0);
+  ASSERT_EQ(::mkdir(cache.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(cache.c_str(), 0777), 0);
+  for (const std::string& home : {share + "/deeper", cache}) {
+    webshell::Status made = make_missing_folders(home);
+    ASSERT_TRUE(made.ok()) << home << ": " << made.error().message;
+  }
+  EXPECT_EQ(rights(root), 0755u);
+  EXPECT_EQ(rights(local), 0751u);
+  EXPECT_EQ(rights(share), 0700u);
+  EXPECT_EQ(rights(share + "/deeper"), 0700u);
+  EXPECT_EQ(rights(cache), 0777u);
 }
 
 TEST_F(PrivateFolderTest, ALinkToAFolderNarrowsTheFolderItLeadsTo) {
@@ -116,10 +136,13 @@ TEST_F(PrivateFolderTest, SomethingElseInThePlaceIsAnErrorAndIsLeftAlone) {
     webshell::Status status;
     std::string says;
   };
-  for (const Case& c : {Case{"folder at a file", make_private_folder(file, WiderRights::narrow), "Not a directory"},
-                        Case{"folder below a file", make_private_folder(file + "/below", WiderRights::narrow), "Not a directory"},
-                        Case{"file at a folder", make_private_file(dir), "Is a directory"},
-                        Case{"file at a pipe", make_private_file(pipe), "is not a regular file"}}) {
+  for (const Case& c :
+       {Case{"folder at a file", make_private_folder(file, WiderRights::narrow), "Not a directory"},
+        Case{"folder below a file", make_private_folder(file + "/below", WiderRights::narrow),
+             "Not a directory"},
+        Case{"missing folders below a file", make_missing_folders(file + "/below"), "Not a directory"},
+        Case{"file at a folder", make_private_file(dir), "Is a directory"},
+        Case{"file at a pipe", make_private_file(pipe), "is not a regular file"}}) {
     ASSERT_FALSE(c.status.ok()) << c.name;
     EXPECT_NE(c.status.error().message.find(c.says), std::string::npos) << c.name << ": " << c.status.error().message;
   }

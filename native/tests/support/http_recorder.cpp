@@ -48,6 +48,22 @@ std::size_t send_endless(int connection) {
   return sent;
 }
 
+// /stalled/<name>: the first STALLED_BYTES of an attachment twice as long, and then nothing,
+// until the client goes or the server stops (`stop` becomes readable).
+void send_stalled(int connection, const std::string& name, int stop) {
+  const std::string head =
+      "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n"
+      "Content-Disposition: attachment; filename=\"" +
+      name + "\"\r\nContent-Length: " + std::to_string(2 * STALLED_BYTES) + "\r\n\r\n";
+  if (!send_all(connection, head + std::string(STALLED_BYTES, 's'))) return;
+  pollfd fds[2] = {{connection, POLLIN, 0}, {stop, POLLIN, 0}};
+  char buffer[4096];
+  while (::poll(fds, 2, -1) > 0 || errno == EINTR) {
+    if (fds[1].revents != 0) return;                                                       // the server stops
+    if (fds[0].revents != 0 && ::recv(connection, buffer, sizeof buffer, 0) <= 0) return;  // the client went
+  }
+}
+
 // What every test page loads as /report.js: the one way it tells the test what it found.
 constexpr const char* REPORT_SCRIPT = R"js(function report(kind, data) {
   return fetch('/report?kind=' + kind + '&data=' + encodeURIComponent(JSON.stringify(data ?? null)),
@@ -157,6 +173,16 @@ void HttpRecorder::answer(int connection) {
     return;
   }
 
+  const std::string stalled_prefix = "/stalled/";
+  if (request.target.starts_with(stalled_prefix)) {
+    {
+      std::lock_guard lock(mutex_);
+      requests_.push_back(request);
+    }
+    arrived_.notify_all();
+    send_stalled(connection, request.target.substr(stalled_prefix.size()), stop_reader_.get());
+    return;
+  }
   if (request.target == "/endless" || request.target.starts_with("/pictures/")) {
     {
       std::lock_guard lock(mutex_);

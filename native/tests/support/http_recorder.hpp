@@ -3,8 +3,10 @@
 // A small HTTP server on this machine's loopback addresses for end-to-end tests: it answers every GET with one test
 // page (and /report with an empty 204; /report.js is the pages' report(); /sign-in also sets
 // the cookie "session=kept"; /attachment/<name> is a file to save as <name>,
-// attachment_body(name); /pictures/<name> is a 2x1 PNG; /endless is a body without a length that
-// goes on while it is read; /redirect/<address> sends the client on to the address) and
+// attachment_body(name); /stalled/<name> is the first STALLED_BYTES of a file to save as
+// <name>, after which nothing more comes (while it waits for the client to go, the server
+// answers nothing else); /pictures/<name> is a 2x1 PNG; /endless is a body without a length
+// that goes on while it is read; /redirect/<address> sends the client on to the address) and
 // records each request it reads but /report.js.
 #include <nlohmann/json.hpp>
 
@@ -30,6 +32,7 @@ struct RecordedRequest {
 };
 
 inline constexpr std::size_t ENDLESS_BYTES = 64 * 1024 * 1024;
+inline constexpr std::size_t STALLED_BYTES = 512 * 1024;
 
 // Where a recorder listens: on 127.0.0.1 and, where the machine has it, [::1] too (as a
 // developer's server does, so that the shell trusts "localhost"), or on 127.0.0.1 alone.

@@ -104,6 +104,22 @@ std::optional<std::string> optional_string_arg(const json& args, const char* nam
   return string_arg(args, name);
 }
 
+std::string string_arg(const json& args, const char* name, std::size_t max_bytes) {
+  std::string text = string_arg(args, name);
+  check_length(text, name, max_bytes);
+  return text;
+}
+
+std::optional<std::string> optional_string_arg(const json& args, const char* name, std::size_t max_bytes) {
+  std::optional<std::string> text = optional_string_arg(args, name);
+  if (text) check_length(*text, name, max_bytes);
+  return text;
+}
+
+void check_length(std::string_view text, const char* name, std::size_t max_bytes) {
+  if (text.size() > max_bytes) refuse(name, ("at most " + std::to_string(max_bytes) + " bytes long").c_str());
+}
+
 bool bool_arg(const json& args, const char* name) {
   const json& value = required(args, name, "true or false");
   if (!value.is_boolean()) refuse(name, "true or false");

@@ -16,11 +16,8 @@ std::uint64_t handler_arg(const nlohmann::json& args) {
 }  // namespace
 
 std::string event_arg(const nlohmann::json& args) {
-  std::string event = string_arg(args, "event");
+  std::string event = string_arg(args, "event", MAX_NAME_BYTES);
   if (event.empty()) throw std::invalid_argument("the argument \"event\" must not be empty");
-  if (event.size() > MAX_EVENT_NAME_BYTES)
-    throw std::invalid_argument("the argument \"event\" must be at most " + std::to_string(MAX_EVENT_NAME_BYTES) +
-                                " bytes long");
   return event;
 }
 
@@ -38,6 +35,7 @@ void PageListeners::unlisten_for(const Invocation& inv) {
 
 void PageListeners::listen(std::string_view webview, std::string_view token, std::string event,
                            std::uint64_t handler, std::optional<std::string> target) {
+  if (target) check_length(*target, "target", MAX_NAME_BYTES);
   auto it = views_.find(webview);
   if (it == views_.end()) it = views_.emplace(std::string(webview), Document{}).first;
   Document& doc = it->second;

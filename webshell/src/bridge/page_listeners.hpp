@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "bridge/page_text_bounds.hpp"
 #include "webshell/app/commands.hpp"
 
 namespace webshell::detail {
@@ -17,14 +18,12 @@ namespace webshell::detail {
 // one, so events never reach a page that did not ask for them itself.
 // Used on the main thread only.
 
-// Event names are short words ("menu://settings"); a name longer than this is refused.
-inline constexpr std::size_t MAX_EVENT_NAME_BYTES = 256;
 // A page listens for some tens of events; this leaves it two orders of magnitude more while
 // a page that listens without end meets a clear refusal instead of taking the shell's memory.
 inline constexpr std::size_t MAX_LISTENERS_PER_DOCUMENT = 10'000;
 
 // The argument "event" of the event commands: a name that is not empty and at most
-// MAX_EVENT_NAME_BYTES long.
+// MAX_NAME_BYTES long.
 std::string event_arg(const nlohmann::json& args);
 
 class PageListeners {
@@ -36,7 +35,7 @@ class PageListeners {
   };
 
   // Throws std::runtime_error, saying so, when the document has MAX_LISTENERS_PER_DOCUMENT
-  // listeners already.
+  // listeners already, and std::invalid_argument for a target longer than MAX_NAME_BYTES.
   void listen(std::string_view webview, std::string_view token, std::string event, std::uint64_t handler,
               std::optional<std::string> target);
   void unlisten(std::string_view webview, std::string_view token, std::string_view event,

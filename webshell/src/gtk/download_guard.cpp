@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
+#include <vector>
 
 #include "desktop_services.hpp"
 #include "platform/download_policy.hpp"
+#include "platform/download_staging.hpp"
 
 namespace webshell::gtk {
 namespace {
@@ -15,19 +18,46 @@ namespace {
 // Where a download is written until it is finished, kept on its WebKitDownload.
 constexpr const char* STAGED = "webshell-staged";
 struct Staged {
-  std::string folder;   // the user's download folder
-  std::string staging;  // the shell's own folder in it, where the engine writes
-  std::string name;     // the file's name, safe
+  WebKitDownload* download;
+  std::string folder;                       // the user's download folder
+  detail::download::StagingFolder staging;  // the shell's own folder in it, where the engine writes
+  std::string name;                         // the file's name, safe
 };
+
+// The downloads being written now, each into its staging folder.
+std::set<WebKitDownload*>& downloads_staged() {
+  static std::set<WebKitDownload*> staged;
+  return staged;
+}
+
+// The download is done with its staging folder: the lock on it goes, and so does the download
+// from those written now.
+void forget(gpointer staged) {
+  downloads_staged().erase(static_cast<Staged*>(staged)->download);
+  delete static_cast<Staged*>(staged);
+}
+
+// Drops what was written of a download; "finished" may follow, with nothing left to move.
+void discard(WebKitDownload* download) {
+  if (auto* staged = static_cast<Staged*>(g_object_get_data(G_OBJECT(download), STAGED))) {
+    detail::download::remove_staging_folder(staged->staging.path);
+    g_object_set_data(G_OBJECT(download), STAGED, nullptr);
+  }
+}
 
 std::string_view text(const char* uri) {
   return uri != nullptr ? uri : "";
 }
 
+// The user's download folder: the desktop's setting, else ~/Downloads.
+std::string download_folder_path() {
+  const char* special = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  return special != nullptr ? special : std::string(g_get_home_dir()) + "/Downloads";
+}
+
 // The user's download folder, made if it is missing; nothing when it cannot be.
 std::optional<std::string> download_folder() {
-  const char* special = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-  std::string folder = special != nullptr ? special : std::string(g_get_home_dir()) + "/Downloads";
+  std::string folder = download_folder_path();
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return std::nullopt;
   return folder;
 }
@@ -82,25 +112,25 @@ void announce(const std::string& app_name, const std::string& path) {
 
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
   auto folder = download_folder();
-  Result<std::string> staging =
-      folder ? detail::download::make_staging_folder(*folder) : Result<std::string>(Error{"no download folder"});
+  Result<detail::download::StagingFolder> staging =
+      folder ? detail::download::make_staging_folder(*folder)
+             : Result<detail::download::StagingFolder>(Error{"no download folder"});
   if (!staging.ok()) {
     g_warning("download refused: %s", staging.error().message.c_str());
     webkit_download_cancel(download);
     return TRUE;
   }
-  auto* staged = new Staged{*folder, staging.value(), detail::download::safe_file_name(suggested ? suggested : "")};
-  webkit_download_set_destination(download, (staged->staging + "/" + staged->name).c_str());
-  g_object_set_data_full(G_OBJECT(download), STAGED, staged, +[](gpointer p) { delete static_cast<Staged*>(p); });
+  auto* staged = new Staged{download, *folder, std::move(staging).value(),
+                            detail::download::safe_file_name(suggested ? suggested : "")};
+  webkit_download_set_destination(download, (staged->staging.path + "/" + staged->name).c_str());
+  downloads_staged().insert(download);
+  g_object_set_data_full(G_OBJECT(download), STAGED, staged, forget);
   return TRUE;
 }
 
 void on_failed(WebKitDownload* download, GError*, gpointer) {
-  // What was written of it is of no use. "finished" follows, with nothing left to move.
-  if (auto* staged = static_cast<Staged*>(g_object_get_data(G_OBJECT(download), STAGED))) {
-    detail::download::remove_staging_folder(staged->staging);
-    g_object_set_data(G_OBJECT(download), STAGED, nullptr);
-  }
+  // What was written of it is of no use.
+  discard(download);
 }
 
 // The finished file moves out of the staging folder under a name that replaces nothing, and
@@ -108,9 +138,9 @@ void on_failed(WebKitDownload* download, GError*, gpointer) {
 void on_finished(WebKitDownload* download, gpointer app_name) {
   auto* staged = static_cast<Staged*>(g_object_get_data(G_OBJECT(download), STAGED));
   if (staged == nullptr) return;
-  Result<std::string> moved =
-      detail::download::move_into_place(staged->staging + "/" + staged->name, staged->folder, staged->name);
-  detail::download::remove_staging_folder(staged->staging);
+  Result<std::string> moved = detail::download::move_into_place(staged->staging.path + "/" + staged->name,
+                                                                staged->folder, staged->name);
+  detail::download::remove_staging_folder(staged->staging.path);
   if (moved.ok())
     announce(Box<std::string>::borrow(app_name), moved.value());
   else
@@ -119,6 +149,20 @@ void on_finished(WebKitDownload* download, gpointer app_name) {
 }
 
 }  // namespace
+
+void end_downloads_in_progress() {
+  std::vector<ObjectRef<WebKitDownload>> downloads;
+  for (WebKitDownload* download : downloads_staged()) downloads.push_back(ref_of(download));
+  for (const auto& download : downloads) {
+    webkit_download_cancel(download.get());
+    discard(download.get());
+  }
+}
+
+void remove_download_leftovers() {
+  Status removed = detail::download::remove_leftover_staging_folders(download_folder_path());
+  if (!removed.ok()) g_warning("what an earlier download left stays: %s", removed.error().message.c_str());
+}
 
 DownloadGuard::DownloadGuard(WebKitWebView* view, std::string window_label, BackendHost& host)
     : view_(ref_of(view)),

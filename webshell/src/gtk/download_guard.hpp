@@ -35,4 +35,12 @@ class DownloadGuard {
   gulong policy_handler_ = 0;
 };
 
+// Cancels the downloads still coming in and removes what was written of them: the shell is
+// ending, and the engine's working files would stay behind in the download folder.
+void end_downloads_in_progress();
+
+// Removes what downloads of earlier runs that ended without their clean-up (a crash, a kill)
+// left in the download folder; downloads that another copy of the shell writes now stay.
+void remove_download_leftovers();
+
 }  // namespace webshell::gtk

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "about_dialog.hpp"
+#include "download_guard.hpp"
 #include "end_signals.hpp"
 #include "instance/instance_claim.hpp"
 #include "instance/process_launch.hpp"
@@ -70,6 +71,17 @@ Status keep_website_data() {
   return {};
 }
 
+// On a new account the data and cache homes (~/.local/share, ~/.cache) are missing, and the
+// toolkit and the engine make them, ~/.local too, with the umask's rights as they start. The
+// base-directory rules ask that a folder made for the user be the user's alone, so they are
+// made so first. Folders that exist are left as the user has them.
+Status make_data_homes() {
+  for (const char* home : {g_get_user_data_dir(), g_get_user_cache_dir()})
+    if (Status made = detail::make_missing_folders(home); !made.ok())
+      return Error{"cannot make the folders for the website data: " + made.error().message};
+  return {};
+}
+
 const char* editing_command(MenuRole role) {
   switch (role) {
     case MenuRole::undo: return WEBKIT_EDITING_COMMAND_UNDO;
@@ -104,6 +116,7 @@ Status GtkBackend::start(BackendHost& host) {
       break;
     }
   }
+  if (Status homes = make_data_homes(); !homes.ok()) return homes;
   // The renderers are chosen once, from the environment, when the toolkit starts.
   apply_render_settings();
   if (!gtk_init_check()) return Error{"cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)"};
@@ -143,6 +156,8 @@ void GtkBackend::on_activate(GApplication* app, gpointer data) {
   self->started_ = true;
   // The application lives on with no window on the screen, until it is told to quit.
   g_application_hold(app);
+  // Only a copy that runs gets here: one that handed its launch to the running copy has ended.
+  remove_download_leftovers();
   self->host_->loop_started();
 }
 
@@ -251,6 +266,7 @@ void GtkBackend::ask_pages_to_leave(std::vector<std::weak_ptr<GtkNativeWindow>> 
 void GtkBackend::shut_down() {
   instance_listener_.reset();
   appearance_.reset();
+  end_downloads_in_progress();
   for (const auto& weak : windows_) {
     if (auto w = weak.lock()) {
       w->go_quiet();

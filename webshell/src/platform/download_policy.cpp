@@ -2,19 +2,29 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <optional>
+#include <string_view>
 
 namespace webshell::detail::download {
 namespace {
 
 constexpr std::size_t MAX_NAME_BYTES = 200;
+// What a name keeps after its last dot when it is cut: extensions are short ("txt", "docx",
+// "torrent"); a longer tail is more likely part of a long title than a kind of file.
+constexpr std::size_t MAX_EXTENSION_BYTES = 16;
 constexpr int MAX_NUMBER = 999;
+
+// The first `bytes` of `text`, or fewer so that no character is split.
+std::string_view utf8_prefix(std::string_view text, std::size_t bytes) {
+  if (bytes >= text.size()) return text;
+  // Back up over UTF-8 continuation bytes.
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return text.substr(0, bytes);
+}
 
 }  // namespace
 
@@ -32,18 +42,17 @@ std::string safe_file_name(std::string_view suggested) {
     leading = leading && name.back() == '_';
   }
   if (name.size() > MAX_NAME_BYTES) {
-    std::size_t cut = MAX_NAME_BYTES;
-    // Back up over UTF-8 continuation bytes so no character is split.
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    name.resize(cut);
+    // The stem is shortened and the extension kept, so that the file still opens with what
+    // opens its kind.
+    std::size_t stem = name.rfind('.');
+    if (stem == std::string::npos || stem == 0 || name.size() - stem > MAX_EXTENSION_BYTES + 1)
+      stem = name.size();
+    const std::string extension = name.substr(stem);
+    const std::string_view shortened =
+        utf8_prefix(std::string_view(name).substr(0, stem), MAX_NAME_BYTES - extension.size());
+    name = std::string(shortened) + extension;
   }
   return name.empty() ? "download" : name;
-}
-
-Result<std::string> make_staging_folder(const std::string& folder) {
-  std::string path = folder + "/.download-XXXXXX";
-  if (::mkdtemp(path.data()) == nullptr) return Error{"cannot create a folder in " + folder + ": " + std::strerror(errno)};
-  return path;
 }
 
 namespace {
@@ -72,11 +81,6 @@ Result<std::string> move_into_place(const std::string& file, const std::string& 
     if (errno != EEXIST) return Error{"cannot move " + file + " to " + path + ": " + std::strerror(errno)};
   }
   return Error{"no free name for " + name + " in " + folder};
-}
-
-void remove_staging_folder(const std::string& staging) {
-  std::error_code ignored;  // nothing of the user's is in it; what cannot go stays
-  std::filesystem::remove_all(staging, ignored);
 }
 
 }  // namespace webshell::detail::download

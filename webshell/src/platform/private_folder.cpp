@@ -30,7 +30,7 @@ Status narrow(int fd, const std::string& path, mode_t mode) {
 
 }  // namespace
 
-Status make_private_folder(const std::string& path, WiderRights existing) {
+Status make_missing_folders(const std::string& path) {
   std::filesystem::path so_far;
   for (const std::filesystem::path& part : std::filesystem::path(path)) {
     so_far /= part;
@@ -41,6 +41,11 @@ Status make_private_folder(const std::string& path, WiderRights existing) {
       return failure("create", so_far.string());
     }
   }
+  return {};
+}
+
+Status make_private_folder(const std::string& path, WiderRights existing) {
+  if (Status made = make_missing_folders(path); !made.ok()) return made;
   const int no_link = existing == WiderRights::refuse ? O_NOFOLLOW : 0;
   UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | no_link));
   if (!folder) return failure("open", path);

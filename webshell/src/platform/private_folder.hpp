@@ -18,10 +18,16 @@ enum class WiderRights {
   refuse,
 };
 
+// Makes each folder of `path` that is missing, `path` itself included, one that only its owner
+// may enter (0700), whatever the umask: the base-directory rules ask that of folders made for
+// the user. Folders that exist are left as they are, rights and all. Fails when one cannot be
+// made (a file in its place, a parent that cannot be written).
+Status make_missing_folders(const std::string& path);
+
 // Makes `path` a folder that only its owner may enter (0700), whatever the umask: created so
-// when missing, with each missing parent 0700 too (as the base-directory rules ask of folders
-// made for the user); an existing one is treated as `existing` says. Fails when `path` is
-// not a folder, belongs to another user or cannot be changed.
+// when missing, with each missing parent 0700 too (make_missing_folders); an existing one is
+// treated as `existing` says. Fails when `path` is not a folder, belongs to another user or
+// cannot be changed.
 Status make_private_folder(const std::string& path, WiderRights existing);
 
 // Makes `path` a file that only its owner may read or write (0600): created empty when

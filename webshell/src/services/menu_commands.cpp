@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "bridge/page_text_bounds.hpp"
 #include "webshell/backend/backend.hpp"
 
 namespace webshell::detail {
@@ -33,6 +34,15 @@ std::optional<Position> at_arg(const json& args) {
                   static_cast<int>(integer_arg(at, "y", INT32_MIN, INT32_MAX))};
 }
 
+// The nearest point of the window's web view: the toolkit places a menu at a point far outside
+// it (a page may send any number) only with warnings and sizes it cannot draw.
+Position inside_webview(Position at, const NativeWindow& window) {
+  Result<Rect> bounds = window.webview_bounds();
+  const Size size = bounds.ok() ? bounds.value().size : Size{};
+  return {std::clamp(at.x, 0, std::max(size.width - 1, 0)),
+          std::clamp(at.y, 0, std::max(size.height - 1, 0))};
+}
+
 }  // namespace
 
 std::shared_ptr<PageMenuEntry> PageMenus::entry(const json& args, const char* name) const {
@@ -60,10 +70,10 @@ json PageMenus::create(const json& args, const std::string& owner) {
   if (!kind) throw std::invalid_argument("there is no menu kind \"" + kind_text + "\"");
   const json options = optional_object_arg(args, "options");
 
-  auto made = std::make_shared<PageMenuEntry>();
-  made->kind = *kind;
-  made->id = optional_string_arg(options, "id").value_or("");
-  made->text = optional_string_arg(options, "text").value_or("");
+  std::string id = optional_string_arg(options, "id", MAX_NAME_BYTES).value_or("");
+  auto made = std::make_shared<PageMenuEntry>(
+      *kind, optional_string_arg(options, "text", MAX_LABEL_BYTES).value_or(""), resources_.kept(), owner);
+  made->id = std::move(id);
   made->enabled = optional_bool_arg(options, "enabled").value_or(true);
   if (*kind == Kind::check) made->checked = optional_bool_arg(options, "checked").value_or(false);
   if (*kind == Kind::item || *kind == Kind::check || *kind == Kind::icon)
@@ -85,15 +95,12 @@ json PageMenus::create(const json& args, const std::string& owner) {
 }
 
 json PageMenus::create_default(const AppHandle& app, const std::string& owner) {
-  auto make = [](Kind kind, std::string text, std::vector<std::optional<MenuRole>> roles) {
-    auto sub = std::make_shared<PageMenuEntry>();
-    sub->kind = kind;
-    sub->text = std::move(text);
-    sub->id = "page-menu-" + sub->text;
+  auto make = [this, &owner](Kind kind, std::string text, std::vector<std::optional<MenuRole>> roles) {
+    auto sub = std::make_shared<PageMenuEntry>(kind, std::move(text), resources_.kept(), owner);
+    sub->id = "page-menu-" + sub->text();
     std::vector<std::shared_ptr<PageMenuEntry>> items;
     for (const auto& role : roles) {
-      auto item = std::make_shared<PageMenuEntry>();
-      item->kind = Kind::predefined;
+      auto item = std::make_shared<PageMenuEntry>(Kind::predefined, "", resources_.kept(), owner);
       item->role = role;
       item->id = role ? predefined_item(*role).id : "";
       items.push_back(std::move(item));
@@ -101,8 +108,7 @@ json PageMenus::create_default(const AppHandle& app, const std::string& owner) {
     sub->insert(0, items);
     return sub;
   };
-  auto menu = std::make_shared<PageMenuEntry>();
-  menu->kind = Kind::menu;
+  auto menu = std::make_shared<PageMenuEntry>(Kind::menu, "", resources_.kept(), owner);
   menu->insert(0, {
                       make(Kind::submenu, app.context().package.name,
                            {MenuRole::about, std::nullopt, MenuRole::hide, std::nullopt, MenuRole::quit}),
@@ -220,14 +226,14 @@ void PageMenus::add_commands(CommandRegistry& commands) {
   add("text", {"rid"}, [this](const Invocation& inv, Reply reply) {
     auto e = entry(inv.args);
     require(e->kind != Kind::menu, *e, "text");
-    if (e->kind == Kind::predefined && e->text.empty() && e->role)
+    if (e->kind == Kind::predefined && e->text().empty() && e->role)
       return reply.resolve(standard_label(*e->role, inv.app.context().package.name));
-    reply.resolve(e->text);
+    reply.resolve(e->text());
   });
   add("set_text", {"rid", "text"}, [this](const Invocation& inv, Reply reply) {
     auto e = entry(inv.args);
     require(e->kind != Kind::menu, *e, "text");
-    e->text = string_arg(inv.args, "text");
+    e->set_text(string_arg(inv.args, "text", MAX_LABEL_BYTES));
     refresh();
     reply.resolve();
   });
@@ -278,7 +284,7 @@ void PageMenus::add_commands(CommandRegistry& commands) {
     if (!items.ok()) throw std::invalid_argument(items.error().message);
     const std::optional<Position> at = at_arg(inv.args);
     Status s = window_arg(inv, "window").with_native([items = std::move(items).value(), at](NativeWindow& w) {
-      return w.popup_menu(items, at);
+      return w.popup_menu(items, at ? std::optional(inside_webview(*at, w)) : std::nullopt);
     });
     if (!s.ok()) throw std::runtime_error(s.error().message);
     popped_up_ = menu;

@@ -39,14 +39,14 @@ Result<MenuItem> to_menu_item(const PageMenuEntry& entry) {
     case Kind::submenu: {
       Result<std::vector<MenuItem>> children = to_menu_items(entry);
       if (!children.ok()) return children.error();
-      Result<MenuItem> sub = submenu(entry.text, std::move(children).value());
+      Result<MenuItem> sub = submenu(entry.text(), std::move(children).value());
       if (sub.ok()) sub.value().enabled = entry.enabled;
       return sub;
     }
     case Kind::predefined: {
       if (!entry.role) return separator();
       MenuItem item = predefined_item(
-          *entry.role, entry.text.empty() ? std::nullopt : std::optional<std::string>(entry.text));
+          *entry.role, entry.text().empty() ? std::nullopt : std::optional<std::string>(entry.text()));
       item.enabled = entry.enabled;
       return item;
     }
@@ -56,7 +56,7 @@ Result<MenuItem> to_menu_item(const PageMenuEntry& entry) {
       MenuItem item;
       item.kind = MenuItem::Kind::custom;
       item.id = entry.id;
-      item.label = entry.text;
+      item.label = entry.text();
       item.enabled = entry.enabled;
       item.accelerator = entry.accelerator;
       if (entry.kind == Kind::check) item.checked = entry.checked;
@@ -67,6 +67,23 @@ Result<MenuItem> to_menu_item(const PageMenuEntry& entry) {
 }
 
 }  // namespace
+
+namespace {
+
+// What an entry takes: itself, its text, and its id counted at the longest a page may give.
+std::size_t room_for(std::string_view text) {
+  return sizeof(PageMenuEntry) + MAX_NAME_BYTES + text.size();
+}
+
+}  // namespace
+
+PageMenuEntry::PageMenuEntry(Kind of_kind, std::string text, KeptBytes& kept, const std::string& owner)
+    : kind(of_kind), text_(std::move(text)), hold_(kept.take(owner, room_for(text_))) {}
+
+void PageMenuEntry::set_text(std::string text) {
+  hold_->resize(room_for(text));
+  text_ = std::move(text);
+}
 
 PageMenuEntry::~PageMenuEntry() {
   for (const auto& item : items_)

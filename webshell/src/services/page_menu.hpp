@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/page_text_bounds.hpp"
 #include "services/image_commands.hpp"
 #include "services/resource_table.hpp"
 #include "webshell/app/menu.hpp"
@@ -19,24 +20,33 @@ inline constexpr std::size_t MAX_MENU_ENTRIES = 1000;  // entries below one top 
 // A menu, submenu or item the page made. Like a native menu item, an entry is inside one
 // menu at a time: putting it into another takes it out of the first, so the page's menus
 // are trees. Closing an item's id leaves it in the menu that holds it.
+//
+// Each entry counts against the budget of the document that made it, for as long as it lives:
+// an entry whose id the page closed lives on in its menu, so the number of open objects
+// alone does not bound how many entries a page keeps.
 struct PageMenuEntry final : Resource {
   enum class Kind { menu, submenu, item, check, icon, predefined };
 
-  PageMenuEntry() = default;
+  // Takes the entry's room from `owner`'s budget in `kept` first: throws std::runtime_error
+  // past it.
+  PageMenuEntry(Kind of_kind, std::string text, KeptBytes& kept, const std::string& owner);
   PageMenuEntry(const PageMenuEntry&) = delete;
   PageMenuEntry& operator=(const PageMenuEntry&) = delete;
   // Its items are in no menu any more.
   ~PageMenuEntry() override;
 
-  Kind kind = Kind::item;
+  Kind kind;
   ResourceId rid = 0;
-  std::string id;  // what activations carry
-  std::string text;
+  std::string id;  // what activations carry; at most MAX_NAME_BYTES from a page
   bool enabled = true;
   bool checked = false;                    // check items only
   std::optional<Accelerator> accelerator;  // items, check and icon items
   std::shared_ptr<const PageImage> icon;   // icon items only
   std::optional<MenuRole> role;            // predefined items; none for a separator
+
+  const std::string& text() const { return text_; }
+  // Throws std::runtime_error, keeping the text it had, when the new one would pass the budget.
+  void set_text(std::string text);
 
   bool is_container() const { return kind == Kind::menu || kind == Kind::submenu; }
   // The entries of a menu or submenu, in order.
@@ -56,6 +66,8 @@ struct PageMenuEntry final : Resource {
   bool remove(const PageMenuEntry& entry);
 
  private:
+  std::string text_;
+  std::unique_ptr<KeptBytes::Hold> hold_;              // the entry's room in its maker's budget
   std::vector<std::shared_ptr<PageMenuEntry>> items_;  // menus and submenus
   PageMenuEntry* parent_ = nullptr;
 };

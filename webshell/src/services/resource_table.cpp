@@ -35,17 +35,38 @@ KeptBytes::Hold::~Hold() {
   if (it->second == 0) ledger_->by_owner.erase(it);
 }
 
-std::unique_ptr<KeptBytes::Hold> KeptBytes::take(const std::string& owner, std::size_t bytes) {
-  std::lock_guard lock(ledger_->mutex);
-  std::size_t& taken = ledger_->by_owner[owner];
-  if (bytes > MAX_DOCUMENT_BYTES - taken) {
-    if (taken == 0) ledger_->by_owner.erase(owner);
+namespace {
+
+// Counts `more` bytes against `owner` in `by_owner`, or throws when that would pass the budget.
+template <class Ledger>
+void count_more(Ledger& by_owner, const std::string& owner, std::size_t more) {
+  std::size_t& taken = by_owner[owner];
+  if (more > MAX_DOCUMENT_BYTES - taken) {
+    if (taken == 0) by_owner.erase(owner);
     throw std::runtime_error("the page's objects would keep more than " +
                              std::to_string(MAX_DOCUMENT_BYTES / (1024 * 1024)) +
-                             " MiB (images counted at their decoded size): close some with "
-                             "plugin:resources|close first");
+                             " MiB (images counted at their decoded size, menu entries with their texts): "
+                             "close some with plugin:resources|close first");
   }
-  taken += bytes;
+  taken += more;
+}
+
+}  // namespace
+
+void KeptBytes::Hold::resize(std::size_t bytes) {
+  std::lock_guard lock(ledger_->mutex);
+  if (bytes > bytes_) {
+    count_more(ledger_->by_owner, owner_, bytes - bytes_);
+  } else if (auto it = ledger_->by_owner.find(owner_); it != ledger_->by_owner.end()) {
+    it->second -= bytes_ - bytes;
+    if (it->second == 0) ledger_->by_owner.erase(it);
+  }
+  bytes_ = bytes;
+}
+
+std::unique_ptr<KeptBytes::Hold> KeptBytes::take(const std::string& owner, std::size_t bytes) {
+  std::lock_guard lock(ledger_->mutex);
+  count_more(ledger_->by_owner, owner, bytes);
   return std::unique_ptr<Hold>(new Hold(ledger_, owner, bytes));
 }
 

@@ -26,21 +26,25 @@ using ResourceId = std::uint32_t;
 // than it uses, while a page that makes objects without end meets a clear refusal long
 // before the process runs short of memory or of anything the objects hold.
 inline constexpr std::size_t MAX_RESOURCES = 10'000;
-// What one document's pictures may take, at their decoded size: tens of large pictures,
-// while forty from_bytes calls can no longer take gigabytes.
+// What one document's pictures and menu entries may take, pictures at their decoded size:
+// tens of large pictures, while forty from_bytes calls can no longer take gigabytes.
 inline constexpr std::size_t MAX_DOCUMENT_BYTES = 256u * 1024u * 1024u;
 
-// The bytes each document's pictures take for as long as they live: after the page closes a
-// picture's id, a menu that shows it keeps it, and it still counts. From any thread (a picture
-// may be let go of on the image worker's).
+// The bytes each document's pictures and menu entries take for as long as they live: after
+// the page closes the id of a picture or an item, a menu that holds it keeps it, and it still
+// counts. From any thread (a picture may be let go of on the image worker's).
 class KeptBytes {
  public:
-  // Bytes taken for one picture, given back when the hold goes.
+  // Bytes taken for one object, given back when the hold goes.
   class Hold {
    public:
     ~Hold();
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
+
+    // The object now takes `bytes`. Throws std::runtime_error as take() does, holding what
+    // it held, when that would pass the budget.
+    void resize(std::size_t bytes);
 
    private:
     friend class KeptBytes;
@@ -53,7 +57,7 @@ class KeptBytes {
 
   KeptBytes();
   // Takes `bytes` for the document `owner`; throws std::runtime_error, saying so, when its
-  // pictures would then take more than MAX_DOCUMENT_BYTES.
+  // objects would then take more than MAX_DOCUMENT_BYTES.
   std::unique_ptr<Hold> take(const std::string& owner, std::size_t bytes);
 
  private:
@@ -94,7 +98,7 @@ class ResourceTable {
 
   std::size_t size() const { return resources_.size(); }
 
-  // What the documents' pictures take.
+  // What the documents' pictures and menu entries take.
   KeptBytes& kept() { return kept_; }
 
  private:

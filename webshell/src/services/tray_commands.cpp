@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "bridge/page_text_bounds.hpp"
+
 namespace webshell::detail {
 namespace {
 
@@ -78,9 +80,9 @@ void PageTrays::create(const Invocation& inv, Reply reply) {
   const json options = optional_object_arg(inv.args, "options");
 
   auto made = std::make_shared<PageTray>();
-  made->state.id = optional_string_arg(options, "id").value_or("");
-  made->state.title = optional_string_arg(options, "title").value_or("");
-  made->state.tooltip = optional_string_arg(options, "tooltip").value_or("");
+  made->state.id = optional_string_arg(options, "id", MAX_NAME_BYTES).value_or("");
+  made->state.title = optional_string_arg(options, "title", MAX_LABEL_BYTES).value_or("");
+  made->state.tooltip = optional_string_arg(options, "tooltip", MAX_LABEL_BYTES).value_or("");
   made->state.menu_on_left_click =
       optional_bool_arg(options, "menuOnLeftClick").value_or(made->state.menu_on_left_click);
   if (present(options, "icon")) set_icon(*made, options.at("icon"));
@@ -168,12 +170,12 @@ void PageTrays::add_commands(CommandRegistry& commands) {
       {"set_title",
        {"rid", "title"},
        [](const PageTrays&, PageTray& t, const json& a) {
-         t.state.title = optional_string_arg(a, "title").value_or("");
+         t.state.title = optional_string_arg(a, "title", MAX_LABEL_BYTES).value_or("");
        }},
       {"set_tooltip",
        {"rid", "tooltip"},
        [](const PageTrays&, PageTray& t, const json& a) {
-         t.state.tooltip = optional_string_arg(a, "tooltip").value_or("");
+         t.state.tooltip = optional_string_arg(a, "tooltip", MAX_LABEL_BYTES).value_or("");
        }},
       {"set_visible",
        {"rid", "visible"},

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -99,6 +100,13 @@ class CommandRegistry {
 // read from it may be any JSON value; anything but an object has no members.
 std::string string_arg(const nlohmann::json& args, const char* name);
 std::optional<std::string> optional_string_arg(const nlohmann::json& args, const char* name);
+// A text the shell keeps holds at most `max_bytes`: a longer one is refused with "the argument
+// "<name>" must be at most <max_bytes> bytes long", before anything keeps it.
+std::string string_arg(const nlohmann::json& args, const char* name, std::size_t max_bytes);
+std::optional<std::string> optional_string_arg(const nlohmann::json& args, const char* name,
+                                               std::size_t max_bytes);
+// The same refusal for a text read some other way.
+void check_length(std::string_view text, const char* name, std::size_t max_bytes);
 bool bool_arg(const nlohmann::json& args, const char* name);
 std::optional<bool> optional_bool_arg(const nlohmann::json& args, const char* name);
 // A whole number from `min` to `max`; fractions and numbers out of range are refused.

@@ -46,8 +46,8 @@ class NativeWindow {
   virtual Result<Rect> webview_bounds() const = 0;
   virtual Status toggle_inspector() = 0;  // the engine's developer tools, or closes them
   // Shows `items` as a context menu over the web view, pointing at `at` (logical pixels
-  // from the web view's corner; its middle when not given). Activations are reported as
-  // those of the application menu.
+  // from the web view's corner, inside it; its middle when not given). Activations are
+  // reported as those of the application menu.
   virtual Status popup_menu(const std::vector<MenuItem>& items, std::optional<Position> at) = 0;
 
   // Runs `script` in the bridge's private script world of the top frame.
