@@ -177,7 +177,7 @@ TEST_F(DownloadE2E, QuittingDuringADownloadLeavesNothingNorDoesAnEarlierRunThatW
   fs::permissions(killed, fs::perms::owner_all, fs::perm_options::replace);
 
   start("http://localhost:3000/?stall=report.txt");
-  // The part that came is on disk, in the shell's own folder.
+  // What arrived so far is on disk, in the shell's own folder.
   auto coming_in = [&] {
     std::error_code none;
     for (const auto& entry : fs::directory_iterator(saved, none)) {
