@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing the shell need, and
-# only those that are missing. Safe to run again: with everything present it does nothing.
+# only those that are missing, then the web apps the end-to-end tests load from npm. Safe to
+# run again: with everything present it does nothing.
 # With the argument `bench` it also installs what only the benchmarks use.
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
   # toolchain
@@ -40,23 +42,47 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+# npm, for the tests' web apps below. Asked for by its command, not its package: a Node.js
+# build that bundles npm stands in the way of Debian's npm package, and does the same job.
+if ! command -v npm >/dev/null; then
+  missing+=(nodejs npm)
+fi
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: all ${#packages[@]} packages are installed"
-  exit 0
+else
+  echo "install-deps: installing missing Debian packages: ${missing[*]}"
+  sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null; then
+      sudo=(sudo)
+    else
+      echo "install-deps: not root and no sudo; install these packages first: ${missing[*]}" >&2
+      exit 1
+    fi
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-echo "install-deps: installing missing Debian packages: ${missing[*]}"
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-  if command -v sudo >/dev/null; then
-    sudo=(sudo)
-  else
-    echo "install-deps: not root and no sudo; install these packages first: ${missing[*]}" >&2
-    exit 1
-  fi
+# Real web apps for the end-to-end tests (a drawing app, a code editor), so that what the shell
+# does with dropped files and pasted text is tried on the code people run in it, not only on
+# pages of our own. The tests' server serves them from build/web-apps/node_modules. Exactly
+# what the committed lock names, checked against its hashes, with no package's install
+# scripts; done again only when the lock has changed. Installed beside the folder and moved
+# into place, so that a broken install is never taken for a finished one.
+web=native/tests/web
+apps=$root/build/web-apps
+if cmp -s "$root/$web/package-lock.json" "$apps/package-lock.json"; then
+  echo "install-deps: the tests' web apps are installed"
+else
+  echo "install-deps: installing the tests' web apps from $web/package-lock.json"
+  rm -rf "$apps.new"
+  mkdir -p "$apps.new"
+  cp "$root/$web/package.json" "$root/$web/package-lock.json" "$apps.new/"
+  (cd "$apps.new" && npm ci --ignore-scripts --no-audit --no-fund)
+  rm -rf "$apps"
+  mv "$apps.new" "$apps"
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 echo "install-deps: done"

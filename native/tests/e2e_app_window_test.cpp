@@ -9,10 +9,14 @@
 #include <csignal>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/command_output.hpp"
@@ -28,7 +32,8 @@ namespace {
 // to the product and to another site, and the page's size on each resize. ?frame shows
 // FRAME_PAGE of another origin under the links; ?print also prints as the page loads. ?unsaved
 // asks before the page is left while the field holds text, and F9
-// goes to another page of the app; ?cancelzoom cancels Ctrl+=.
+// goes to another page of the app; ?cancelzoom cancels Ctrl+=; ?drops shows a drop zone that
+// takes drops and reports the drag's events and the dropped files, and a file field.
 constexpr TestPage TEST_PAGE{.title = "app window",
                              .head = R"html(<style>
 html, body { margin: 0; height: 100%; background: #3366cc; }
@@ -38,6 +43,8 @@ a { position: fixed; left: 700px; font-size: 30px; color: white; }
 </style>)html",
                              .body = R"html(
 <textarea id="field"></textarea><button id="button">button</button>
+<div id="zone" hidden style="position: fixed; left: 40px; top: 420px; width: 220px; height: 200px; background: #fc3"></div>
+<input id="picker" type="file" hidden style="position: fixed; left: 40px; top: 680px; width: 220px; height: 40px">
 <iframe id="frame" style="position: fixed; left: 650px; top: 480px; width: 500px; height: 280px; border: 0"></iframe>
 <a href="https://app.orvantis.com/help" style="top: 300px">product help</a>
 <a href="https://example.com/" style="top: 400px">elsewhere</a>
@@ -53,6 +60,24 @@ if (params.has('hang'))
   addEventListener('beforeunload', () => { for (;;) {} });
 if (params.has('frame')) document.getElementById('frame').src = 'http://127.0.0.1:8001/frame';
 if (params.has('print')) print();  // nothing done by the user yet
+if (params.has('drops')) {
+  const zone = document.getElementById('zone'), picker = document.getElementById('picker');
+  zone.hidden = picker.hidden = false;
+  for (const type of ['dragenter', 'dragover', 'dragleave'])
+    zone.addEventListener(type, (e) => {
+      e.preventDefault();
+      if (type !== 'dragover' || !zone.seen) report(type, {types: [...e.dataTransfer.types]});
+      if (type === 'dragover') zone.seen = true;
+    });
+  zone.addEventListener('drop', async (e) => {
+    e.preventDefault();
+    const files = await Promise.all([...e.dataTransfer.files].map(async (f) =>
+        ({name: f.name, size: f.size, type: f.type, modified: f.lastModified, text: await f.text()})));
+    report('dropped', {types: [...e.dataTransfer.types], files, x: e.clientX, y: e.clientY,
+                       text: e.dataTransfer.getData('text/plain')});
+  });
+  picker.addEventListener('change', () => report('picked', [...picker.files].map((f) => f.name)));
+}
 if (params.has('cancelzoom')) {
   addEventListener('keydown', (e) => { if (e.ctrlKey && e.key === '=') e.preventDefault(); });
   addEventListener('wheel', (e) => { if (e.ctrlKey) e.preventDefault(); }, {passive: false});
@@ -99,6 +124,10 @@ class AppWindowE2E : public PageTestOf<TEST_PAGE> {
     return command_output("xdotool mousemove --window " + *window + " 900 650 keydown ctrl click " +
                           std::to_string(button) + " keyup ctrl")
         .has_value();
+  }
+
+  bool drag_to(const std::string& from, int x, int y, std::chrono::milliseconds hold = 500ms) {
+    return drag_between(from, *window, x, y, hold);
   }
 
   bool click_button() {
@@ -467,7 +496,8 @@ TEST_F(AppWindowE2E, TheContextMenuFitsAnAppAndSpellingIsCheckedWithSuggestions)
 }
 
 // A drag from another program's window onto the page, where it has no drop handler: what a
-// file manager offers (a file list), and a link offered only as text/uri-list.
+// file manager offers (a file list), and a link offered only as text/uri-list, held still over
+// the page before it is let go.
 struct Dropped {
   const char* name;
   const char* kind;     // drag_source.py's
@@ -488,19 +518,9 @@ TEST_P(DropE2E, ADropNeverReplacesTheApp) {
     std::ofstream(file) << "dropped";
     address = "file://" + file;
   }
-  Spawned source({std::string(VELQ_TEST_SUPPORT_DIR) + "/drag_source.py", GetParam().kind, address});
-  auto from = wait_for_window_titled("drag source", 10s);
-  ASSERT_TRUE(from) << "the drag source did not show";
-  // Pressed over the source, moved in small steps to the page's empty part, released there.
-  ASSERT_TRUE(command_output("eval $(xdotool getwindowgeometry --shell " + *from +
-                             "); sx=$((X + 150)); sy=$((Y + 150)); "
-                             "eval $(xdotool getwindowgeometry --shell " + *window +
-                             "); dx=$((X + 900)); dy=$((Y + 650)); "
-                             "xdotool mousemove $sx $sy; sleep 0.3; xdotool mousedown 1; sleep 0.2; "
-                             "for i in $(seq 1 30); do xdotool mousemove $((sx + (dx - sx) * i / 30)) "
-                             "$((sy + (dy - sy) * i / 30)); sleep 0.05; done; "
-                             "for i in 1 2 3 4 5; do xdotool mousemove_relative -- 1 1; sleep 0.1; done; "
-                             "sleep 0.5; xdotool mouseup 1"));
+  auto [source, from] = drag_source(GetParam().kind, address);
+  ASSERT_FALSE(from.empty()) << "the drag source did not show";
+  ASSERT_TRUE(drag_to(from, 900, 650, 2500ms));
   std::this_thread::sleep_for(2s);  // a load of the dropped address would have started by now
 
   // The app is still there, as it was: its field has the text and takes more.
@@ -510,12 +530,65 @@ TEST_P(DropE2E, ADropNeverReplacesTheApp) {
   ASSERT_TRUE(typed) << "the page is gone";
   EXPECT_EQ(*typed, "abcd");
   EXPECT_EQ(count("ready"), 1u) << "another page replaced the app";
+  EXPECT_FALSE(requested("/elsewhere"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, DropE2E,
                          ::testing::Values(Dropped{"FileList", "files", "file://~"},
                                            Dropped{"UriList", "uris", "http://127.0.0.1:3000/elsewhere"}),
                          [](const auto& dropped) { return std::string(dropped.param.name); });
+
+// A file from a file manager reaches the page's drop event as a File, with the drag's events
+// before it, where it was dropped; the window that took it is ready for keys. Dropped on a file
+// field, it fills the field; text dropped on the text field goes in where it was dropped.
+TEST_F(AppWindowE2E, ADroppedFileReachesThePageAsAFile) {
+  start_typed("http://localhost:3000/editor?drops");
+  const std::string file = home + "/notes.txt";
+  std::ofstream(file) << "dropped words";
+  const std::int64_t modified = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::filesystem::last_write_time(file).time_since_epoch() -
+      (std::filesystem::file_time_type::clock::now().time_since_epoch() -
+       std::chrono::system_clock::now().time_since_epoch())).count();
+  {
+    auto [source, from] = drag_source("files", "file://" + file);
+    ASSERT_FALSE(from.empty()) << "the drag source did not show";
+    ASSERT_TRUE(drag_to(from, 150, 520));
+    auto dropped = wait_report("dropped", 0, 10s);
+    ASSERT_TRUE(dropped) << "the page got no drop";
+    ASSERT_EQ((*dropped)["files"].size(), 1u) << dropped->dump();
+    const auto& got = (*dropped)["files"][0];
+    EXPECT_EQ(got["name"], "notes.txt");
+    EXPECT_EQ(got["size"], 13);
+    EXPECT_EQ(got["type"], "text/plain");
+    EXPECT_EQ(got["text"], "dropped words");
+    EXPECT_NEAR(got["modified"].get<double>(), static_cast<double>(modified), 2000.0);
+    EXPECT_NEAR((*dropped)["x"].get<double>(), 155, 8) << "not where it was dropped";
+    EXPECT_NEAR((*dropped)["y"].get<double>(), 525, 8);
+    ASSERT_TRUE(wait_report("dragenter", 0, 1s));
+    EXPECT_EQ(reports("dragenter")[0]["types"], nlohmann::json::array({"Files"})) << reports("dragenter")[0].dump();
+    EXPECT_GE(count("dragover"), 1u);
+    // Ready for keys: they go to the page's text field.
+    const std::size_t before = server.requests().size();
+    EXPECT_TRUE(eventually([&] { return command_output("xdotool getactivewindow").value_or("") == *window + "\n"; },
+                           5s))
+        << "the window that took the drop is not the active one";
+    ASSERT_TRUE(command_output("xdotool key d"));
+    EXPECT_EQ(next("typed", before).value_or(""), "abcd");
+
+    ASSERT_TRUE(drag_to(from, 150, 700));
+    auto picked = wait_report("picked", 0, 10s);
+    ASSERT_TRUE(picked) << "the file field got nothing";
+    EXPECT_EQ(*picked, nlohmann::json::array({"notes.txt"}));
+  }
+  auto [source, from] = drag_source("text", " dragged");
+  ASSERT_FALSE(from.empty()) << "the drag source did not show";
+  const std::size_t before = server.requests().size();
+  ASSERT_TRUE(drag_to(from, 590, 160));
+  EXPECT_TRUE(eventually([&] { return reports("typed").back() == "abcd dragged"; }, 10s)) << reports("typed").back();
+  EXPECT_FALSE(requested("/elsewhere"));
+  EXPECT_EQ(count("ready"), 1u);
+  (void)before;
+}
 
 }  // namespace
 }  // namespace orvantis::testing

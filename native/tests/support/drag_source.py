@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """A window to drag addresses from, titled "drag source", the way other programs offer them.
 
-Usage: drag_source.py files|uris ADDRESS...
+Usage: drag_source.py files|uris|text ADDRESS...
 
 "files" offers the addresses as a list of files, as GTK 4 file managers do; "uris" offers
-them only as text/uri-list, as older X11 programs do. Runs until it is ended.
+them only as text/uri-list, as older X11 programs do; "text" offers the first as plain text,
+as an editor does. Runs until it is ended.
 """
 import sys
 
@@ -19,6 +20,8 @@ def content(kind, addresses):
     if kind == "files":
         files = Gdk.FileList.new_from_list([Gio.File.new_for_uri(a) for a in addresses])
         return Gdk.ContentProvider.new_for_value(GObject.Value(Gdk.FileList, files))
+    if kind == "text":
+        return Gdk.ContentProvider.new_for_value(addresses[0])
     text = "".join(a + "\r\n" for a in addresses).encode()
     return Gdk.ContentProvider.new_for_bytes("text/uri-list", GLib.Bytes.new(text))
 

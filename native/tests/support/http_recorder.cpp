@@ -10,8 +10,11 @@
 #include <unistd.h>
 
 #include <strings.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <stdexcept>
 
@@ -213,6 +216,28 @@ void HttpRecorder::answer(int connection) {
     arrived_.notify_all();
     return;
   }
+  // /npm/<path>: a file of the installed web apps, as a static server sends it.
+  const std::string npm_prefix = "/npm/";
+  if (request.target.starts_with(npm_prefix)) {
+    const std::string path =
+        request.target.substr(0, request.target.find_first_of("?#")).substr(npm_prefix.size());
+    const std::optional<std::string> file = web_app_file(path);
+    std::string body;
+    if (file) {
+      std::ifstream in(*file, std::ios::binary);
+      body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    send_all(connection, (file ? "HTTP/1.1 200 OK\r\nContent-Type: " + content_type_of(*file) + "\r\n"
+                               : std::string("HTTP/1.1 404 Not Found\r\n")) +
+                             "Connection: close\r\nContent-Length: " + std::to_string(body.size()) +
+                             "\r\n\r\n" + body);
+    {
+      std::lock_guard lock(mutex_);
+      requests_.push_back(std::move(request));
+    }
+    arrived_.notify_all();
+    return;
+  }
   bool report = request.target.starts_with("/report");
   bool sign_in = request.target.starts_with("/sign-in");
   const std::string attachment_prefix = "/attachment/";
@@ -263,6 +288,42 @@ std::optional<RecordedRequest> HttpRecorder::wait_for(
 
 std::string attachment_body(const std::string& name) {
   return "the bytes of " + name + "\n";
+}
+
+std::optional<std::string> web_app_file(const std::string& path) {
+  namespace fs = std::filesystem;
+  // The path is checked as sent: no file the apps load has a percent sign in its name, and
+  // refusing them keeps an encoded ".." from slipping past (a NUL would cut the name short).
+  if (path.empty() || path.front() == '/' || path.find('%') != std::string::npos ||
+      path.find('\0') != std::string::npos)
+    return std::nullopt;
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string segment = path.substr(start, end - start);
+    if (segment.empty() || segment == "." || segment == "..") return std::nullopt;
+    start = end + 1;
+  }
+  // And the file it names, with every link followed, is still inside the folder.
+  std::error_code error;
+  const fs::path root = fs::canonical(VELQ_WEB_APPS_DIR, error);
+  if (error) return std::nullopt;
+  const fs::path file = fs::canonical(root / path, error);
+  if (error || !fs::is_regular_file(file, error)) return std::nullopt;
+  if (std::mismatch(root.begin(), root.end(), file.begin(), file.end()).first != root.end())
+    return std::nullopt;
+  return file.string();
+}
+
+std::string content_type_of(const std::string& file) {
+  static const std::pair<const char*, const char*> TYPES[] = {
+      {".js", "text/javascript"},    {".css", "text/css"},     {".html", "text/html; charset=utf-8"},
+      {".json", "application/json"}, {".woff2", "font/woff2"}, {".ttf", "font/ttf"},
+      {".svg", "image/svg+xml"},     {".png", "image/png"},
+  };
+  const std::string extension = std::filesystem::path(file).extension().string();
+  for (const auto& [ending, type] : TYPES)
+    if (strcasecmp(extension.c_str(), ending) == 0) return type;
+  return "application/octet-stream";
 }
 
 std::string query_value(const std::string& target, const std::string& name) {

@@ -6,8 +6,9 @@
 // attachment_body(name); /stalled/<name> is the first STALLED_BYTES of a file to save as
 // <name>, after which nothing more comes (while it waits for the client to go, the server
 // answers nothing else); /pictures/<name> is a 2x1 PNG; /endless is a body without a length
-// that goes on while it is read; /redirect/<address> sends the client on to the address) and
-// records each request it reads but /report.js.
+// that goes on while it is read; /redirect/<address> sends the client on to the address;
+// /npm/<path> is a file of the web apps installed from npm, see web_app_file()) and records
+// each request it reads but /report.js.
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -76,6 +77,14 @@ class HttpRecorder {
 
 // What /attachment/<name> answers with.
 std::string attachment_body(const std::string& name);
+
+// The file that /npm/<path> serves: `path` (the request's path after /npm/, without its query)
+// inside the node_modules folder that scripts/install-deps.sh fills from
+// native/tests/web/package-lock.json. Nothing for a path that is absolute, has an empty, "." or
+// ".." segment, or leads (through links too) out of that folder, nor for one that is no file.
+std::optional<std::string> web_app_file(const std::string& path);
+// The Content-Type a file is served with, by its name's extension.
+std::string content_type_of(const std::string& file);
 
 // The value of `name` in the query of a request target, or empty.
 std::string query_value(const std::string& target, const std::string& name);

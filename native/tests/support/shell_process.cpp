@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "support/command_output.hpp"
 #include "support/session_lane.hpp"
 #include "support/wayland_scene.hpp"
@@ -163,6 +165,11 @@ ShellProcess::~ShellProcess() {
       (void)wait_exit(std::chrono::seconds(5));
     }
   }
+  // A critical of the toolkit or the engine is a fault of the program's, even when the
+  // test's own checks passed.
+  std::istringstream log(stderr_text());
+  for (std::string line; std::getline(log, line);)
+    if (line.find("-CRITICAL **") != std::string::npos) ADD_FAILURE() << "the shell logged: " << line;
   std::error_code ignored;
   if (own_dir_) std::filesystem::remove_all(dir_, ignored);
 }
@@ -296,6 +303,25 @@ bool resize_window(const std::string& window, int width, int height) {
   return command_output("xdotool windowsize " + window + " " + std::to_string(width) + " " +
                         std::to_string(height))
       .has_value();
+}
+
+DragSource drag_source(const char* kind, const std::string& address) {
+  DragSource source;
+  source.program = std::make_unique<Spawned>(
+      std::vector<std::string>{std::string(VELQ_TEST_SUPPORT_DIR) + "/drag_source.py", kind, address});
+  source.window = wait_for_window_titled("drag source", std::chrono::seconds(10)).value_or("");
+  return source;
+}
+
+bool drag_between(const std::string& from, const std::string& to, int x, int y, std::chrono::milliseconds hold) {
+  const std::string script =
+      "eval $(xdotool getwindowgeometry --shell " + from + "); sx=$((X + 150)); sy=$((Y + 150)); "
+      "eval $(xdotool getwindowgeometry --shell " + to + "); dx=$((X + " + std::to_string(x) + ")); dy=$((Y + " +
+      std::to_string(y) + ")); xdotool mousemove $sx $sy; sleep 0.3; xdotool mousedown 1; sleep 0.2; "
+      "for i in $(seq 1 30); do xdotool mousemove $((sx + (dx - sx) * i / 30)) $((sy + (dy - sy) * i / 30)); "
+      "sleep 0.05; done; for i in 1 2 3 4 5; do xdotool mousemove_relative -- 1 1; sleep 0.1; done; "
+      "sleep " + std::to_string(static_cast<double>(hold.count()) / 1000.0) + "; xdotool mouseup 1";
+  return command_output("sh -c '" + script + "'", std::chrono::seconds(30)).has_value();
 }
 
 }  // namespace orvantis::testing

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,5 +89,17 @@ class Spawned {
  private:
   pid_t pid_ = -1;
 };
+
+// A window of another program, titled "drag source", to drag `address` from, offered as
+// drag_source.py's `kind` (files, uris, text); `window` is empty when it did not show.
+struct DragSource {
+  std::unique_ptr<Spawned> program;
+  std::string window;
+};
+DragSource drag_source(const char* kind, const std::string& address);
+
+// Drags from the middle of the window `from` to (x, y) in the window `to`, in small steps,
+// holds still there for `hold`, and releases.
+bool drag_between(const std::string& from, const std::string& to, int x, int y, std::chrono::milliseconds hold);
 
 }  // namespace orvantis::testing

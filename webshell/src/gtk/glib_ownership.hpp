@@ -69,6 +69,8 @@ inline OwnedString string_copy(const std::string& text) {
 // A GBytes, and a GUri, held by their one reference.
 using OwnedBytes = std::unique_ptr<GBytes, Release<g_bytes_unref>>;
 using OwnedUri = std::unique_ptr<GUri, Release<g_uri_unref>>;
+// A NULL-terminated array of strings, with its strings.
+using OwnedStrv = std::unique_ptr<gchar*, Release<g_strfreev>>;
 // A heap iterator from g_variant_get's "a…" formats.
 using OwnedVariantIter = std::unique_ptr<GVariantIter, Release<g_variant_iter_free>>;
 // The list cells only; the elements stay with whoever owns them.

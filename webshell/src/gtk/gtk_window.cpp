@@ -131,7 +131,8 @@ void GtkNativeWindow::build(GtkApplication* app, const WindowOptions& options, G
   context_menu_ = std::make_unique<AppContextMenu>(view_, weak_from_this(), host_);
   print_ = std::make_unique<PagePrint>(window_, view_, label_, host_, *actions_);
   permissions_ = std::make_unique<EnginePermissionGuard>(view_, label_, host_);
-  drops_ = std::make_unique<DropNavigationGuard>(view_);
+  file_navigation_ = std::make_unique<FileNavigationGuard>(view_);
+  drops_ = std::make_unique<PageDrops>(window_, view_);
   script_dialogs_ = std::make_unique<ScriptDialogGuard>(view_);
   downloads_ = std::make_unique<DownloadGuard>(view_, label_, host_);
   navigation_->load(options.url);
@@ -407,6 +408,7 @@ void GtkNativeWindow::on_destroy(GtkWidget* /*window*/, gpointer data) {
   self->print_.reset();
   self->permissions_.reset();
   self->drops_.reset();
+  self->file_navigation_.reset();
   self->script_dialogs_.reset();
   self->navigation_.reset();
   self->downloads_.reset();

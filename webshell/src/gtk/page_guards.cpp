@@ -3,10 +3,6 @@
 namespace webshell::gtk {
 namespace {
 
-// The engine finishes no drop of a page that does not take it (the drag never ends, as far as
-// the view is told), so a drag counts as over the view only this long after it last moved there.
-constexpr gint64 DRAG_RECENT_US = 2 * G_USEC_PER_SEC;
-
 bool is_file_address(const char* uri) {
   return uri != nullptr && g_ascii_strncasecmp(uri, "file:", 5) == 0;
 }
@@ -35,42 +31,27 @@ gboolean EnginePermissionGuard::on_permission_request(WebKitWebView* view, WebKi
   return TRUE;
 }
 
-DropNavigationGuard::DropNavigationGuard(WebKitWebView* view)
-    : view_(ref_of(view)), drags_(gtk_drop_controller_motion_new()) {
-  g_signal_connect(drags_, "enter", G_CALLBACK(on_drag_motion), this);
-  g_signal_connect(drags_, "motion", G_CALLBACK(on_drag_motion), this);
-  gtk_widget_add_controller(GTK_WIDGET(view_.get()), drags_);
+FileNavigationGuard::FileNavigationGuard(WebKitWebView* view) : view_(ref_of(view)) {
   g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
 }
 
-DropNavigationGuard::~DropNavigationGuard() {
+FileNavigationGuard::~FileNavigationGuard() {
   g_signal_handlers_disconnect_by_data(view_.get(), this);
-  g_signal_handlers_disconnect_by_data(drags_, this);
-  gtk_widget_remove_controller(GTK_WIDGET(view_.get()), drags_);
 }
 
-void DropNavigationGuard::on_drag_motion(GtkDropControllerMotion* /*motion*/, double /*x*/, double /*y*/,
-                                         gpointer data) {
-  static_cast<DropNavigationGuard*>(data)->last_drag_ = g_get_monotonic_time();
-}
-
-bool DropNavigationGuard::refused(WebKitNavigationAction* action) const {
+bool FileNavigationGuard::refused(WebKitNavigationAction* action) const {
   const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const char* shown = webkit_web_view_get_uri(view_.get());
-  // A window started on a file: page may go on to others; no other page turns into a file.
-  if (is_file_address(target) && shown != nullptr && shown[0] != '\0' && !is_file_address(shown)) return true;
-  // A drop loads as a navigation of no kind, with no click behind it.
-  const bool dragging = last_drag_ != 0 && g_get_monotonic_time() - last_drag_ < DRAG_RECENT_US;
-  return dragging && webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_OTHER &&
-         !webkit_navigation_action_is_user_gesture(action);
+  // A window started on a file: page may go on to others.
+  return is_file_address(target) && shown != nullptr && shown[0] != '\0' && !is_file_address(shown);
 }
 
-gboolean DropNavigationGuard::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
+gboolean FileNavigationGuard::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
                                                WebKitPolicyDecisionType type, gpointer data) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  if (!static_cast<DropNavigationGuard*>(data)->refused(action)) return FALSE;
+  if (!static_cast<FileNavigationGuard*>(data)->refused(action)) return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }

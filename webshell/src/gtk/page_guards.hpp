@@ -30,26 +30,23 @@ class EnginePermissionGuard {
   BackendHost& host_;
 };
 
-// A file or link dropped on a page that does not take the drop makes the engine load it in
-// place of the app, with whatever the user had not saved. This refuses such loads: any load
-// of a `file:` page while the window shows another kind of page, and a load nobody clicked for
-// that starts while something is being dragged over the view. Lives as long as the web view.
-class DropNavigationGuard {
+// No page turns into a `file:` page: a window that shows another kind of page refuses any
+// load of one (a link of the page's, or a redirect), so that nothing the user had open is
+// replaced with a file of theirs. Drops never load anything (PageDrops). Lives as long as
+// the web view.
+class FileNavigationGuard {
  public:
-  explicit DropNavigationGuard(WebKitWebView* view);
-  ~DropNavigationGuard();
-  DropNavigationGuard(const DropNavigationGuard&) = delete;
-  DropNavigationGuard& operator=(const DropNavigationGuard&) = delete;
+  explicit FileNavigationGuard(WebKitWebView* view);
+  ~FileNavigationGuard();
+  FileNavigationGuard(const FileNavigationGuard&) = delete;
+  FileNavigationGuard& operator=(const FileNavigationGuard&) = delete;
 
  private:
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
-  static void on_drag_motion(GtkDropControllerMotion* motion, double x, double y, gpointer self);
   bool refused(WebKitNavigationAction* action) const;
 
   ObjectRef<WebKitWebView> view_;
-  GtkEventController* drags_;  // owned by the view
-  gint64 last_drag_ = 0;       // monotonic microseconds; 0: never
 };
 
 // The engine's own script dialogs never appear: a modal window titled with the page's address

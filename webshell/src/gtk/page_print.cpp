@@ -1,5 +1,7 @@
 #include "page_print.hpp"
 
+#include <gtk/gtkunixprint.h>
+
 #include <string>
 
 #include "platform/download_policy.hpp"
@@ -12,6 +14,16 @@ std::string print_folder() {
   const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
   if (documents != nullptr && g_file_test(documents, G_FILE_TEST_IS_DIR)) return documents;
   return g_get_home_dir();
+}
+
+// Escape in the print dialog closes it as a window, and a closed window is destroyed: the
+// engine, which destroys its dialog itself once answered, would then destroy it a second
+// time. Hidden on close instead, the dialog is answered and destroyed once.
+void on_toplevels_changed(GListModel* toplevels, guint position, guint /*removed*/, guint added, gpointer) {
+  for (guint i = position; i < position + added; ++i) {
+    const ObjectRef<GObject> item = adopt(G_OBJECT(g_list_model_get_item(toplevels, i)));
+    if (GTK_IS_PRINT_UNIX_DIALOG(item.get())) gtk_window_set_hide_on_close(GTK_WINDOW(item.get()), TRUE);
+  }
 }
 
 }  // namespace
@@ -45,7 +57,10 @@ gboolean PagePrint::on_print(WebKitWebView* view, WebKitPrintOperation* operatio
 void PagePrint::run_dialog(WebKitPrintOperation* operation) {
   propose_file(operation);
   const std::shared_ptr<bool> alive = alive_;
+  GListModel* toplevels = gtk_window_get_toplevels();
+  const gulong watch = g_signal_connect(toplevels, "items-changed", G_CALLBACK(on_toplevels_changed), nullptr);
   webkit_print_operation_run_dialog(operation, window_);
+  g_signal_handler_disconnect(toplevels, watch);
   if (*alive) answered_ = actions_.count();
 }
 
