@@ -582,12 +582,10 @@ TEST_F(AppWindowE2E, ADroppedFileReachesThePageAsAFile) {
   }
   auto [source, from] = drag_source("text", " dragged");
   ASSERT_FALSE(from.empty()) << "the drag source did not show";
-  const std::size_t before = server.requests().size();
   ASSERT_TRUE(drag_to(from, 590, 160));
   EXPECT_TRUE(eventually([&] { return reports("typed").back() == "abcd dragged"; }, 10s)) << reports("typed").back();
   EXPECT_FALSE(requested("/elsewhere"));
   EXPECT_EQ(count("ready"), 1u);
-  (void)before;
 }
 
 }  // namespace

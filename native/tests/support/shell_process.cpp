@@ -166,10 +166,16 @@ ShellProcess::~ShellProcess() {
     }
   }
   // A critical of the toolkit or the engine is a fault of the program's, even when the
-  // test's own checks passed.
+  // test's own checks passed. One is the test display's: the Wayland lane's compositor has no
+  // input seat, which no desktop lacks, and the toolkit asks that missing seat for its keyboard.
+  const bool seatless = session_lane() == Lane::wayland;
   std::istringstream log(stderr_text());
-  for (std::string line; std::getline(log, line);)
-    if (line.find("-CRITICAL **") != std::string::npos) ADD_FAILURE() << "the shell logged: " << line;
+  for (std::string line; std::getline(log, line);) {
+    if (line.find("-CRITICAL **") == std::string::npos) continue;
+    if (seatless && line.find("gdk_seat_get_keyboard: assertion 'GDK_IS_SEAT (seat)' failed") != std::string::npos)
+      continue;
+    ADD_FAILURE() << "the shell logged: " << line;
+  }
   std::error_code ignored;
   if (own_dir_) std::filesystem::remove_all(dir_, ignored);
 }
