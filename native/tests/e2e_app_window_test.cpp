@@ -296,6 +296,30 @@ TEST_F(AppWindowE2E, FullScreenHidesTheWindowControlsUntilItEnds) {
   ASSERT_TRUE(eventually([&] { return count("fullscreen") == 2; }, 10s));
   EXPECT_TRUE(eventually([&] { return controls_shown("fullscreen-off.png"); }, 5s))
       << "the controls did not come back";
+
+  // F11 makes the window itself full screen, without the controls, and back; the page's own
+  // full screen is not asked for.
+  auto window_full_screen = [&] {
+    return command_output("xprop -id " + *window + " _NET_WM_STATE").value_or("").find("FULLSCREEN") !=
+           std::string::npos;
+  };
+  ASSERT_TRUE(send_keys(*window, "F11"));
+  EXPECT_TRUE(eventually(window_full_screen, 5s)) << "F11 did not make the window full screen";
+  EXPECT_TRUE(eventually([&] { return !controls_shown("f11-on.png"); }, 5s)) << "the controls stayed";
+  ASSERT_TRUE(send_keys(*window, "F11"));
+  EXPECT_TRUE(eventually([&] { return !window_full_screen(); }, 5s)) << "F11 did not end full screen";
+  EXPECT_TRUE(eventually([&] { return controls_shown("f11-off.png"); }, 5s)) << "the controls did not come back";
+  EXPECT_EQ(count("fullscreen"), 2u);
+
+  // F11 during the page's full screen ends it, as Escape does.
+  ASSERT_TRUE(click_button());
+  ASSERT_TRUE(eventually([&] { return count("fullscreen") == 3; }, 10s)) << seen();
+  ASSERT_TRUE(eventually(window_full_screen, 5s));
+  ASSERT_TRUE(send_keys(*window, "F11"));
+  EXPECT_TRUE(eventually([&] { return !window_full_screen(); }, 5s)) << "F11 did not end full screen";
+  EXPECT_TRUE(eventually([&] { return controls_shown("f11-page-off.png"); }, 5s));
+  EXPECT_TRUE(eventually([&] { return count("fullscreen") == 4 && !reports("fullscreen")[3].get<bool>(); }, 5s))
+      << "the page was not told its full screen ended: " << seen();
 }
 
 // Another program's text, offered only as UTF8_STRING, the way terminals and xclip do.

@@ -114,8 +114,7 @@ void GtkNativeWindow::build(GtkApplication* app, const WindowOptions& options, G
   // toolkit, so the web view is what a screen reader lands on: it is named after the page.
   gtk_accessible_update_property(GTK_ACCESSIBLE(view_), GTK_ACCESSIBLE_PROPERTY_LABEL, options.title.c_str(), -1);
   g_signal_connect(view_, "notify::title", G_CALLBACK(on_page_title), nullptr);
-  g_signal_connect(view_, "enter-fullscreen", G_CALLBACK(on_enter_full_screen), this);
-  g_signal_connect(view_, "leave-fullscreen", G_CALLBACK(on_leave_full_screen), this);
+  g_signal_connect(window_, "notify::fullscreened", G_CALLBACK(on_full_screen_changed), this);
   g_signal_connect(window_, "enable-debugging", G_CALLBACK(on_enable_debugging), this);
   add_window_keys();
 
@@ -296,7 +295,8 @@ void GtkNativeWindow::add_window_keys() {
                               {"<Control>KP_Subtract", zoom_out},
                               {"<Control>0", zoom_reset},
                               {"<Control>KP_0", zoom_reset},
-                              {"<Control>p", print_page}},
+                              {"<Control>p", print_page},
+                              {"F11", toggle_full_screen}},
                              this);
   if (host_.context().config.build.developer_tools) run_window_keys_after_page(window_, {{"F12", show_inspector}}, this);
   // Ctrl+wheel zooms too: the engine hands the window the wheel events the page did not cancel
@@ -340,6 +340,15 @@ gboolean GtkNativeWindow::print_page(GtkWidget* /*window*/, GVariant* /*args*/, 
   return TRUE;
 }
 
+gboolean GtkNativeWindow::toggle_full_screen(GtkWidget* /*window*/, GVariant* /*args*/, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  if (gtk_window_is_fullscreen(self->window_))
+    gtk_window_unfullscreen(self->window_);
+  else
+    gtk_window_fullscreen(self->window_);
+  return TRUE;
+}
+
 gboolean GtkNativeWindow::show_inspector(GtkWidget* /*window*/, GVariant* /*args*/, gpointer data) {
   static_cast<GtkNativeWindow*>(data)->show_web_inspector();
   return TRUE;
@@ -362,16 +371,9 @@ gboolean GtkNativeWindow::on_enable_debugging(GtkWindow* window, gboolean toggle
 
 // Full-screen content has the whole screen; the controls come back where they were when
 // it leaves. The engine makes the window full screen, and back.
-gboolean GtkNativeWindow::on_enter_full_screen(WebKitWebView* /*view*/, gpointer data) {
+void GtkNativeWindow::on_full_screen_changed(GtkWindow* window, GParamSpec* /*pspec*/, gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
-  if (self->strip_ != nullptr) gtk_widget_set_visible(self->strip_, FALSE);
-  return FALSE;
-}
-
-gboolean GtkNativeWindow::on_leave_full_screen(WebKitWebView* /*view*/, gpointer data) {
-  auto* self = static_cast<GtkNativeWindow*>(data);
-  if (self->strip_ != nullptr) gtk_widget_set_visible(self->strip_, TRUE);
-  return FALSE;
+  if (self->strip_ != nullptr) gtk_widget_set_visible(self->strip_, !gtk_window_is_fullscreen(window));
 }
 
 void GtkNativeWindow::on_page_title(WebKitWebView* view, GParamSpec* /*pspec*/, gpointer /*data*/) {

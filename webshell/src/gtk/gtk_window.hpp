@@ -73,14 +73,16 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   void present();
 
   static void on_page_title(WebKitWebView* view, GParamSpec* pspec, gpointer unused);
-  static gboolean on_enter_full_screen(WebKitWebView* view, gpointer self);
-  static gboolean on_leave_full_screen(WebKitWebView* view, gpointer self);
+  // The controls over the page go while the window is full screen, whoever asked for it (the
+  // page, F11, a command).
+  static void on_full_screen_changed(GtkWindow* window, GParamSpec* pspec, gpointer self);
   static gboolean on_enable_debugging(GtkWindow* window, gboolean toggle, gpointer self);
   // The window's own keys, run when the page leaves them.
   static gboolean zoom_in(GtkWidget* window, GVariant* args, gpointer self);
   static gboolean zoom_out(GtkWidget* window, GVariant* args, gpointer self);
   static gboolean zoom_reset(GtkWidget* window, GVariant* args, gpointer self);
   static gboolean print_page(GtkWidget* window, GVariant* args, gpointer self);
+  static gboolean toggle_full_screen(GtkWidget* window, GVariant* args, gpointer self);
   static gboolean show_inspector(GtkWidget* window, GVariant* args, gpointer self);
   void add_window_keys();
   static gboolean on_wheel(GtkEventControllerScroll* controller, double dx, double dy, gpointer self);
