@@ -11,7 +11,7 @@ packages=(
   g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
   # libraries the shell links
   libgtk-4-dev libgdk-pixbuf-2.0-dev libwebkitgtk-6.0-dev libsoup-3.0-dev nlohmann-json3-dev libssl-dev libbrotli-dev libicu-dev
-  libpng-dev libx11-dev
+  libpng-dev libx11-dev libxml2-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev curl python3
   # the tests' status area and notification service on the private session bus, and a window

@@ -84,6 +84,8 @@ if (params.has('cancelzoom')) {
 }
 addEventListener('resize', () => report('size', size()));
 field.addEventListener('input', () => report('typed', field.value));
+field.addEventListener('paste', (e) => report('paste', {types: [...e.clipboardData.types],
+                                                       text: e.clipboardData.getData('text/plain')}));
 document.getElementById('button').addEventListener('click', async () => {
   if (params.has('fullscreen')) return document.documentElement.requestFullscreen();
   if (params.has('print')) {
@@ -322,11 +324,46 @@ TEST_F(AppWindowE2E, FullScreenHidesTheWindowControlsUntilItEnds) {
       << "the page was not told its full screen ended: " << seen();
 }
 
-// Another program's text, offered only as UTF8_STRING, the way terminals and xclip do.
-void offer_clipboard_text(const std::string& text) {
+// Another program's text, offered only as `target` (by default UTF8_STRING, the way terminals
+// and xclip do).
+void offer_clipboard_text(const std::string& text, const std::string& target = "UTF8_STRING") {
   // xclip stays to serve the text, in the background: it must not hold the output open.
-  (void)command_output("printf %s '" + text + "' | xclip -selection clipboard -t UTF8_STRING >/dev/null 2>&1");
+  (void)command_output("printf %s '" + text + "' | xclip -selection clipboard -t " + target + " >/dev/null 2>&1");
 }
+
+// A paste from another program gives the page plain text whatever form the program offered
+// it in: text as terminals offer it, as editors do, and markup alone.
+struct Offered {
+  const char* name;
+  const char* target;
+  const char* text;
+  const char* plain;  // what the page's paste event and field get
+};
+
+void PrintTo(const Offered& offered, std::ostream* out) {
+  *out << offered.name;
+}
+
+class PasteE2E : public AppWindowE2E, public ::testing::WithParamInterface<Offered> {};
+
+TEST_P(PasteE2E, APasteGivesThePagePlainText) {
+  start_typed("http://localhost:3000/editor");
+  offer_clipboard_text(GetParam().text, GetParam().target);
+  ASSERT_TRUE(send_keys(*window, "ctrl+a ctrl+v"));
+  auto paste = wait_report("paste", 0, 10s);
+  ASSERT_TRUE(paste) << seen();
+  const auto types = (*paste)["types"];
+  EXPECT_NE(std::find(types.begin(), types.end(), "text/plain"), types.end()) << paste->dump();
+  EXPECT_EQ((*paste)["text"], GetParam().plain) << paste->dump();
+  EXPECT_TRUE(eventually([&] { return reports("typed").back() == GetParam().plain; }, 10s)) << reports("typed").back();
+}
+
+INSTANTIATE_TEST_SUITE_P(Offers, PasteE2E,
+                         ::testing::Values(Offered{"Utf8String", "UTF8_STRING", "from a terminal", "from a terminal"},
+                                           Offered{"TextPlain", "text/plain", "from an editor", "from an editor"},
+                                           Offered{"HtmlOnly", "text/html", "<p>HTML <b>pasted</b></p>",
+                                                   "HTML pasted"}),
+                         [](const auto& offered) { return std::string(offered.param.name); });
 
 TEST_F(AppWindowE2E, TheAppReadsAnotherProgramsClipboardTextAfterAClick) {
   start_typed("http://localhost:3000/editor");

@@ -109,5 +109,21 @@ TEST_F(DrawingE2E, ADroppedPictureIsInserted) {
   (void)window_screenshot(*window, "drawing-drop.png");
 }
 
+// Text another program put on the clipboard, offered the way terminals and xclip offer it,
+// pastes into the code editor.
+class EditorE2E : public PageTestOf<EDITOR_PAGE> {};
+
+TEST_F(EditorE2E, PastesTextFromAnotherProgram) {
+  start_shown("http://localhost:3000/", "editor-ready");
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(command_output("printf %s 'pasted from xclip' | xclip -selection clipboard -t UTF8_STRING"
+                             " >/dev/null 2>&1"));
+  ASSERT_TRUE(command_output("xdotool windowfocus --sync " + *window + " key ctrl+v"));
+  EXPECT_TRUE(eventually([&] { return !reports("editor-text").empty() && reports("editor-text").back() == "pasted from xclip"; },
+                         10s))
+      << (reports("editor-text").empty() ? std::string("nothing") : reports("editor-text").back().dump()) << "; "
+      << seen();
+}
+
 }  // namespace
 }  // namespace orvantis::testing

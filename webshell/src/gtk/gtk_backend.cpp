@@ -136,6 +136,7 @@ Status GtkBackend::start(BackendHost& host) {
   });
 
   install_style();
+  clipboard_ = std::make_unique<ForeignClipboard>(gdk_display_get_default());
   if (Status loaded = load_web_process_extensions(webkit_web_context_get_default()); !loaded.ok()) return loaded;
   appearance_ = std::make_unique<DesktopAppearance>();
   if (Status kept = keep_website_data(); !kept.ok()) return kept;
@@ -266,6 +267,7 @@ void GtkBackend::ask_pages_to_leave(std::vector<std::weak_ptr<GtkNativeWindow>> 
 void GtkBackend::shut_down() {
   instance_listener_.reset();
   appearance_.reset();
+  clipboard_.reset();
   end_downloads_in_progress();
   for (const auto& weak : windows_) {
     if (auto w = weak.lock()) {

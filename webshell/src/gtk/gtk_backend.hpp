@@ -9,6 +9,7 @@
 #include "desktop_appearance.hpp"
 #include "desktop_services.hpp"
 #include "end_signals.hpp"
+#include "foreign_clipboard.hpp"
 #include "glib_ownership.hpp"
 #include "gtk_menu.hpp"
 #include "gtk_window.hpp"
@@ -57,6 +58,7 @@ class GtkBackend final : public Backend {
   std::unique_ptr<MenuBinding> popup_;  // the context menu shown last, of any window
   std::unique_ptr<EndSignals> end_signals_;  // while the run loop runs
   std::unique_ptr<DesktopAppearance> appearance_;  // from start until shut down
+  std::unique_ptr<ForeignClipboard> clipboard_;     // from start until shut down
   std::vector<std::weak_ptr<GtkNativeWindow>> windows_;
   bool started_ = false;
   int exit_code_ = 0;
