@@ -32,7 +32,8 @@ namespace {
 // to the product and to another site, and the page's size on each resize. ?frame shows
 // FRAME_PAGE of another origin under the links; ?print also prints as the page loads. ?unsaved
 // asks before the page is left while the field holds text, and F9
-// goes to another page of the app; ?cancelzoom cancels Ctrl+=; ?drops shows a drop zone that
+// goes to another page of the app; ?cancelzoom cancels Ctrl+=, ?cancelfind Ctrl+F; ?keys
+// reports every key the page gets; ?drops shows a drop zone that
 // takes drops and reports the drag's events and the dropped files, and a file field.
 constexpr TestPage TEST_PAGE{.title = "app window",
                              .head = R"html(<style>
@@ -47,6 +48,7 @@ a { position: fixed; left: 700px; font-size: 30px; color: white; }
 <input id="picker" type="file" hidden style="position: fixed; left: 40px; top: 680px; width: 220px; height: 40px">
 <iframe id="frame" style="position: fixed; left: 650px; top: 480px; width: 500px; height: 280px; border: 0"></iframe>
 <a href="https://app.orvantis.com/help" style="top: 300px">product help</a>
+<p style="position: fixed; left: 40px; top: 240px; color: white">apple pie, Apple cake and an apple</p>
 <a href="https://example.com/" style="top: 400px">elsewhere</a>
 <script>
 const params = new URLSearchParams(location.search);
@@ -78,6 +80,9 @@ if (params.has('drops')) {
   });
   picker.addEventListener('change', () => report('picked', [...picker.files].map((f) => f.name)));
 }
+if (params.has('keys')) addEventListener('keydown', (e) => report('key', e.key));
+if (params.has('cancelfind'))
+  addEventListener('keydown', (e) => { if (e.ctrlKey && e.key === 'f') { e.preventDefault(); report('own-find'); } });
 if (params.has('cancelzoom')) {
   addEventListener('keydown', (e) => { if (e.ctrlKey && e.key === '=') e.preventDefault(); });
   addEventListener('wheel', (e) => { if (e.ctrlKey) e.preventDefault(); }, {passive: false});
@@ -322,6 +327,40 @@ TEST_F(AppWindowE2E, FullScreenHidesTheWindowControlsUntilItEnds) {
   EXPECT_TRUE(eventually([&] { return controls_shown("f11-page-off.png"); }, 5s));
   EXPECT_TRUE(eventually([&] { return count("fullscreen") == 4 && !reports("fullscreen")[3].get<bool>(); }, 5s))
       << "the page was not told its full screen ended: " << seen();
+}
+
+// Ctrl+F opens the shell's find bar, away from the window controls, with the number of
+// matches; Escape closes it and the keys go back to the page. A page with a find of its own
+// keeps Ctrl+F.
+TEST_F(AppWindowE2E, CtrlFFindsInThePageUnlessThePageTakesIt) {
+  start_typed("http://localhost:3000/editor?keys");
+  auto named = [&](const std::string& name) {
+    for (const auto& [role, node] : accessible_nodes())
+      if (node == name) return true;
+    return false;
+  };
+  ASSERT_TRUE(send_keys(*window, "ctrl+f"));
+  ASSERT_TRUE(eventually([&] { return named("Find in page"); }, 10s)) << "no find bar";
+  ASSERT_TRUE(send_keys(*window, "a p p l e"));
+  EXPECT_TRUE(eventually([&] { return named("3 matches"); }, 10s)) << "no count of the matches";
+  ASSERT_TRUE(send_keys(*window, "Return shift+Return F3 ctrl+g"));
+  EXPECT_TRUE(named("3 matches")) << "stepping through the matches changed their count";
+  (void)window_screenshot(*window, "find-bar.png");
+  ASSERT_TRUE(send_keys(*window, "z"));
+  EXPECT_TRUE(eventually([&] { return named("No matches"); }, 10s));
+  ASSERT_TRUE(send_keys(*window, "Escape"));
+  EXPECT_TRUE(eventually([&] { return !named("Find in page"); }, 10s)) << "Escape left the bar open";
+  const std::size_t before = server.requests().size();
+  ASSERT_TRUE(send_keys(*window, "F8"));
+  EXPECT_EQ(next("key", before).value_or(""), "F8") << "the keys did not go back to the page";
+  EXPECT_EQ(count("ready"), 1u);
+}
+
+TEST_F(AppWindowE2E, APageWithAFindOfItsOwnKeepsCtrlF) {
+  start_typed("http://localhost:3000/editor?cancelfind");
+  ASSERT_TRUE(send_keys(*window, "ctrl+f"));
+  ASSERT_TRUE(wait_report("own-find", 0, 10s));
+  for (const auto& [role, name] : accessible_nodes()) EXPECT_NE(name, "Find in page");
 }
 
 // Another program's text, offered only as `target` (by default UTF8_STRING, the way terminals

@@ -35,6 +35,9 @@ window.webshell-overlay.csd, window.webshell-overlay.solid-csd {
   margin: 0; padding: 0; border: none; border-radius: 0; box-shadow: none;
 }
 .webshell-title-strip, .webshell-title-strip windowcontrols { background: transparent; }
+.webshell-find-bar {
+  background: @theme_bg_color; padding: 4px; border-radius: 8px; box-shadow: 0 1px 4px alpha(black, 0.35);
+}
 )css";
 
 void install_style() {

@@ -75,7 +75,12 @@ void GtkNativeWindow::build(GtkApplication* app, const WindowOptions& options, G
   gtk_widget_set_hexpand(GTK_WIDGET(view_), TRUE);
   gtk_widget_set_vexpand(GTK_WIDGET(view_), TRUE);
 
-  GtkWidget* content = nullptr;
+  // The page, with what is laid over it: the window controls (when the window has no title
+  // bar of the toolkit's) and the find bar. A layout box to a screen reader, with nothing to
+  // say of its own.
+  GtkWidget* content =
+      GTK_WIDGET(g_object_new(GTK_TYPE_OVERLAY, "accessible-role", GTK_ACCESSIBLE_ROLE_GENERIC, nullptr));
+  gtk_overlay_set_child(GTK_OVERLAY(content), GTK_WIDGET(view_));
   GtkWidget* box = controls_box(menu, &menu_button_);
   if (overlay_) {
     // No title bar of the toolkit's own: an invisible stand-in keeps GTK from adding one,
@@ -92,10 +97,6 @@ void GtkNativeWindow::build(GtkApplication* app, const WindowOptions& options, G
     gtk_widget_set_valign(strip_, GTK_ALIGN_START);
     gtk_widget_set_margin_start(strip_, DEFAULT_INSET);
     gtk_widget_set_margin_top(strip_, DEFAULT_INSET);
-
-    // A layout box to a screen reader, with nothing to say of its own.
-    content = GTK_WIDGET(g_object_new(GTK_TYPE_OVERLAY, "accessible-role", GTK_ACCESSIBLE_ROLE_GENERIC, nullptr));
-    gtk_overlay_set_child(GTK_OVERLAY(content), GTK_WIDGET(view_));
     gtk_overlay_add_overlay(GTK_OVERLAY(content), strip_);
   } else {
     GtkWidget* header = gtk_header_bar_new();
@@ -103,8 +104,9 @@ void GtkNativeWindow::build(GtkApplication* app, const WindowOptions& options, G
     gtk_header_bar_pack_start(GTK_HEADER_BAR(header), box);
     if (options.hidden_title) gtk_header_bar_set_title_widget(GTK_HEADER_BAR(header), gtk_label_new(nullptr));
     gtk_window_set_titlebar(window_, header);
-    content = GTK_WIDGET(view_);
   }
+  find_ = std::make_unique<PageFind>(window_, view_);
+  gtk_overlay_add_overlay(GTK_OVERLAY(content), find_->bar());
   // The smallest content area: the window cannot be made smaller than its child.
   if (options.min_inner_size)
     gtk_widget_set_size_request(content, options.min_inner_size->width, options.min_inner_size->height);
@@ -408,6 +410,7 @@ void GtkNativeWindow::on_destroy(GtkWidget* /*window*/, gpointer data) {
   self->leave_.reset();
   self->context_menu_.reset();
   self->print_.reset();
+  self->find_.reset();
   self->permissions_.reset();
   self->drops_.reset();
   self->file_navigation_.reset();

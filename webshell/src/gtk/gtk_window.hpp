@@ -11,6 +11,7 @@
 #include "gtk_menu.hpp"
 #include "local_navigation_guard.hpp"
 #include "page_drops.hpp"
+#include "page_find.hpp"
 #include "page_guards.hpp"
 #include "page_leave.hpp"
 #include "page_print.hpp"
@@ -112,6 +113,7 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   std::unique_ptr<EnginePermissionGuard> permissions_;
   std::unique_ptr<FileNavigationGuard> file_navigation_;
   std::unique_ptr<PageDrops> drops_;
+  std::unique_ptr<PageFind> find_;
   std::unique_ptr<ScriptDialogGuard> script_dialogs_;
   std::unique_ptr<LocalNavigationGuard> navigation_;
   std::unique_ptr<DownloadGuard> downloads_;
