@@ -33,7 +33,8 @@ namespace {
 // FRAME_PAGE of another origin under the links; ?print also prints as the page loads. ?unsaved
 // asks before the page is left while the field holds text, and F9
 // goes to another page of the app; ?cancelzoom cancels Ctrl+=, ?cancelfind Ctrl+F; ?keys
-// reports every key the page gets; ?drops shows a drop zone that
+// reports every key the page gets; ?overlay reports where the window controls leave the title
+// bar area free, at load and on each change; ?drops shows a drop zone that
 // takes drops and reports the drag's events and the dropped files, and a file field.
 constexpr TestPage TEST_PAGE{.title = "app window",
                              .head = R"html(<style>
@@ -79,6 +80,16 @@ if (params.has('drops')) {
                        text: e.dataTransfer.getData('text/plain')});
   });
   picker.addEventListener('change', () => report('picked', [...picker.files].map((f) => f.name)));
+}
+if (params.has('overlay')) {
+  const o = navigator.windowControlsOverlay;
+  const tell = () => {
+    const r = o.getTitlebarAreaRect();
+    report('overlay', {visible: o.visible, x: r.x, y: r.y, width: r.width, height: r.height, inner: innerWidth,
+                       css: getComputedStyle(document.documentElement).getPropertyValue('--titlebar-area-x').trim()});
+  };
+  o.ongeometrychange = tell;
+  addEventListener('load', tell);
 }
 if (params.has('keys')) addEventListener('keydown', (e) => report('key', e.key));
 if (params.has('cancelfind'))
@@ -361,6 +372,41 @@ TEST_F(AppWindowE2E, APageWithAFindOfItsOwnKeepsCtrlF) {
   ASSERT_TRUE(send_keys(*window, "ctrl+f"));
   ASSERT_TRUE(wait_report("own-find", 0, 10s));
   for (const auto& [role, name] : accessible_nodes()) EXPECT_NE(name, "Find in page");
+}
+
+// The page learns which part of the controls' strip is free, in CSS pixels, through
+// navigator.windowControlsOverlay and the root's CSS properties, and hears of each change.
+TEST_F(AppWindowE2E, ThePageLearnsWhereTheWindowControlsAre) {
+  start_shown("http://localhost:3000/editor?overlay", "ready");
+  ASSERT_TRUE(window);
+  auto area = wait_report("overlay", 0, 10s);
+  ASSERT_TRUE(area) << seen();
+  const json first = *area;
+  EXPECT_TRUE(first["visible"].get<bool>()) << first.dump();
+  const double x = first["x"].get<double>();
+  EXPECT_GT(x, 100) << "the free area starts left of the menu button: " << first.dump();
+  EXPECT_LT(x, 260) << first.dump();
+  EXPECT_EQ(first["y"], 0);
+  EXPECT_GT(first["height"].get<double>(), 30) << first.dump();
+  EXPECT_LT(first["height"].get<double>(), 70) << first.dump();
+  EXPECT_EQ(first["width"].get<double>(), first["inner"].get<double>() - x) << first.dump();
+  EXPECT_EQ(first["css"], std::to_string(static_cast<int>(x)) + "px") << first.dump();
+
+  ASSERT_TRUE(send_keys(*window, "F11"));
+  ASSERT_TRUE(eventually([&] { return count("overlay") >= 2; }, 10s)) << "no change in full screen";
+  EXPECT_FALSE(reports("overlay").back()["visible"].get<bool>()) << reports("overlay").back().dump();
+  EXPECT_EQ(reports("overlay").back()["width"], 0);
+  ASSERT_TRUE(send_keys(*window, "F11"));
+  ASSERT_TRUE(eventually([&] { return reports("overlay").back()["visible"].get<bool>(); }, 10s)) << seen();
+
+  ASSERT_TRUE(resize_window(*window, 1000, 700));
+  EXPECT_TRUE(eventually(
+      [&] {
+        const json last = reports("overlay").back();
+        return last["inner"] == 1000 && last["x"] == x && last["width"].get<double>() == 1000 - x;
+      },
+      10s))
+      << reports("overlay").back().dump();
 }
 
 // Another program's text, offered only as `target` (by default UTF8_STRING, the way terminals

@@ -106,6 +106,7 @@ void GtkNativeWindow::build(GtkApplication* app, const WindowOptions& options, G
     gtk_window_set_titlebar(window_, header);
   }
   find_ = std::make_unique<PageFind>(window_, view_);
+  controls_area_ = std::make_unique<ControlsArea>(window_, view_, strip_);
   gtk_overlay_add_overlay(GTK_OVERLAY(content), find_->bar());
   // The smallest content area: the window cannot be made smaller than its child.
   if (options.min_inner_size)
@@ -411,6 +412,7 @@ void GtkNativeWindow::on_destroy(GtkWidget* /*window*/, gpointer data) {
   self->context_menu_.reset();
   self->print_.reset();
   self->find_.reset();
+  self->controls_area_.reset();
   self->permissions_.reset();
   self->drops_.reset();
   self->file_navigation_.reset();

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app_context_menu.hpp"
+#include "controls_area.hpp"
 #include "download_guard.hpp"
 #include "gtk_bridge.hpp"
 #include "gtk_menu.hpp"
@@ -114,6 +115,7 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   std::unique_ptr<FileNavigationGuard> file_navigation_;
   std::unique_ptr<PageDrops> drops_;
   std::unique_ptr<PageFind> find_;
+  std::unique_ptr<ControlsArea> controls_area_;
   std::unique_ptr<ScriptDialogGuard> script_dialogs_;
   std::unique_ptr<LocalNavigationGuard> navigation_;
   std::unique_ptr<DownloadGuard> downloads_;
