@@ -246,6 +246,39 @@ TEST_F(ForeignServer, AnotherUsersServerOnALoopbackAddressOfTheDevelopmentPortGe
     EXPECT_EQ(entry.path().filename().string().find("setup"), std::string::npos) << "saved: " << entry.path();
 }
 
+bool machine_has_ipv6_loopback() {
+  const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_addr = in6addr_loopback;
+  const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) ::close(fd);
+  return bound;
+}
+
+// The test's own server listens on 127.0.0.1 alone, so [::1]:3000, which "localhost" also
+// names, is free for anyone to take: the page is given nothing, and the file it goes to, sent
+// as an attachment, is not saved either.
+constexpr TestPage HALF_HELD_PAGE{.title = "half held", .body = R"html(<script>
+report('loaded', location.href);
+setTimeout(() => { location = '/attachment/setup.sh'; }, 200);
+</script>)html"};
+
+using HalfHeldServer = PageTestOf<HALF_HELD_PAGE, Loopback::ipv4_only>;
+
+TEST_F(HalfHeldServer, ALocalhostPageNotHeldOnEveryAddressDownloadsNothing) {
+  if (!machine_has_ipv6_loopback()) GTEST_SKIP() << "localhost is 127.0.0.1 alone on this machine";
+  start("http://localhost:3000/");
+  ASSERT_TRUE(wait_report("loaded")) << seen() << "\n" << shell->stderr_text();
+  ASSERT_TRUE(server.wait_for([](const RecordedRequest& r) { return r.target == "/attachment/setup.sh"; }, 10s))
+      << "the page did not go to the file";
+  std::this_thread::sleep_for(1s);  // a download taken would be written by now
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
+    EXPECT_EQ(entry.path().filename().string().find("setup"), std::string::npos) << "saved: " << entry.path();
+  EXPECT_NE(shell->stderr_text().find("no program of this user listens on port 3000 of [::1]"), std::string::npos)
+      << shell->stderr_text();
+}
+
 TEST_F(HostilePage, APageBackFromTheCacheCallsAndHearsAgain) {
   start("http://localhost:3000/?mode=back-a");
   ASSERT_TRUE(wait_report("b")) << shell->stderr_text();
