@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "stream_read.hpp"
 #include "text/html_text.hpp"
 
 namespace webshell::gtk {
 namespace {
 
 constexpr gsize MAX_CLIPBOARD_TEXT = 16 * 1024 * 1024;
-constexpr gsize CHUNK = 64 * 1024;
 constexpr const char* UTF8_TEXT = "text/plain;charset=utf-8";
 
 }  // namespace
@@ -23,8 +23,6 @@ struct ForeignClipboard::Reading {
   bool text_wanted;
   bool html_wanted;
   std::string mime;  // the form being read now
-  ObjectRef<GInputStream> stream;
-  std::string data;
   std::string text;
   std::string html;
 };
@@ -59,49 +57,32 @@ void ForeignClipboard::on_changed(GdkClipboard* clipboard, gpointer data) {
   }
   if (!text && !html) return;
   auto* self = static_cast<ForeignClipboard*>(data);
-  self->next(std::make_unique<Reading>(Reading{self, self->generation_, text, html, {}, {}, {}, {}, {}}));
+  self->next(std::make_shared<Reading>(Reading{self, self->generation_, text, html, {}, {}, {}}));
 }
 
-void ForeignClipboard::next(std::unique_ptr<Reading> reading) {
+void ForeignClipboard::next(const std::shared_ptr<Reading>& reading) {
   if (reading->generation != generation_) return;  // changed while it was read: the change has its own reading
   const char* mime = reading->text_wanted ? UTF8_TEXT : reading->html_wanted ? "text/html" : nullptr;
   if (mime == nullptr) return offer(*reading);
   (reading->text_wanted ? reading->text_wanted : reading->html_wanted) = false;
   reading->mime = mime;
-  reading->data.clear();
   const char* mimes[] = {mime, nullptr};
   gdk_clipboard_read_async(clipboard_, mimes, G_PRIORITY_DEFAULT, cancel_.get(), on_stream,
-                           Box<Reading>::give(std::move(reading)));
+                           Box<std::shared_ptr<Reading>>::make(reading));
 }
 
 void ForeignClipboard::on_stream(GObject* clipboard, GAsyncResult* result, gpointer data) {
-  auto reading = Box<Reading>::take(data);
+  const std::shared_ptr<Reading> reading = *Box<std::shared_ptr<Reading>>::take(data);
   OwnedError error;
-  GInputStream* stream = gdk_clipboard_read_finish(GDK_CLIPBOARD(clipboard), result, nullptr, error.out());
-  if (stream == nullptr) return;  // gone, or the program did not answer: the clipboard stays as it is
-  reading->stream = adopt(stream);
-  ForeignClipboard* self = reading->owner;
-  g_input_stream_read_bytes_async(stream, CHUNK, G_PRIORITY_DEFAULT, self->cancel_.get(), on_chunk,
-                                  Box<Reading>::give(std::move(reading)));
-}
-
-void ForeignClipboard::on_chunk(GObject* stream, GAsyncResult* result, gpointer data) {
-  auto reading = Box<Reading>::take(data);
-  OwnedError error;
-  const OwnedBytes bytes(g_input_stream_read_bytes_finish(G_INPUT_STREAM(stream), result, error.out()));
-  if (!bytes) return;
-  gsize size = 0;
-  const void* chunk = g_bytes_get_data(bytes.get(), &size);
-  ForeignClipboard* self = reading->owner;
-  if (size == 0) {
-    (reading->mime == UTF8_TEXT ? reading->text : reading->html) = std::move(reading->data);
-    reading->stream.reset();
-    return self->next(std::move(reading));
-  }
-  if (reading->data.size() + size > MAX_CLIPBOARD_TEXT) return;  // too much to offer again
-  reading->data.append(static_cast<const char*>(chunk), size);
-  g_input_stream_read_bytes_async(G_INPUT_STREAM(stream), CHUNK, G_PRIORITY_DEFAULT, self->cancel_.get(), on_chunk,
-                                  Box<Reading>::give(std::move(reading)));
+  const ObjectRef<GInputStream> stream =
+      adopt(gdk_clipboard_read_finish(GDK_CLIPBOARD(clipboard), result, nullptr, error.out()));
+  if (!stream) return;  // gone, or the program did not answer: the clipboard stays as it is
+  read_to_end(stream.get(), MAX_CLIPBOARD_TEXT, reading->owner->cancel_.get(), [reading](StreamRead read) {
+    // Cancelled with its owner; failed or too much to offer again: left as it is.
+    if (read.end != StreamRead::End::complete) return;
+    (reading->mime == UTF8_TEXT ? reading->text : reading->html) = std::move(read.data);
+    reading->owner->next(reading);
+  });
 }
 
 void ForeignClipboard::offer(const Reading& reading) {

@@ -29,9 +29,8 @@ class ForeignClipboard {
 
   static void on_changed(GdkClipboard* clipboard, gpointer self);
   static void on_stream(GObject* clipboard, GAsyncResult* result, gpointer reading);
-  static void on_chunk(GObject* stream, GAsyncResult* result, gpointer reading);
   // Reads the next form the reading still needs, or offers what it read.
-  void next(std::unique_ptr<Reading> reading);
+  void next(const std::shared_ptr<Reading>& reading);
   void offer(const Reading& reading);
 
   GdkClipboard* clipboard_;  // the display's

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gtk_bridge.hpp"
+#include "stream_read.hpp"
 #include "js/page_drops_js.hpp"
 
 namespace webshell::gtk {
@@ -18,7 +19,6 @@ namespace {
 constexpr const char* READ_AS[] = {"text/uri-list", "text/plain;charset=utf-8", "UTF8_STRING", "text/plain",
                                    "TEXT",          "STRING",                   "text/html",   "image/png",
                                    nullptr};
-constexpr gsize CHUNK = 64 * 1024;
 
 std::string drops_script() {
   return std::string(reinterpret_cast<const char*>(detail::js::page_drops), detail::js::page_drops_size) + "\n";
@@ -114,7 +114,6 @@ struct PageDrops::Reading {
   double x;
   double y;
   std::string mime;
-  ObjectRef<GInputStream> stream;
   std::string data;
 };
 
@@ -208,57 +207,38 @@ gboolean PageDrops::on_drop(GtkDropTargetAsync*, GdkDrop* drop, double x, double
   auto* self = static_cast<PageDrops*>(data);
   self->drag_.reset();
   const double zoom = webkit_web_view_get_zoom_level(self->view_.get());
-  auto reading = std::make_unique<Reading>(Reading{self, ref_of(drop), x / zoom, y / zoom, {}, {}, {}});
+  auto reading = std::make_unique<Reading>(Reading{self, ref_of(drop), x / zoom, y / zoom, {}, {}});
   gdk_drop_read_async(drop, const_cast<const char**>(READ_AS), G_PRIORITY_DEFAULT, self->cancel_.get(), on_stream,
                       Box<Reading>::give(std::move(reading)));
   return TRUE;
 }
 
 void PageDrops::on_stream(GObject* drop, GAsyncResult* result, gpointer data) {
-  auto reading = Box<Reading>::take(data);
+  std::shared_ptr<Reading> reading = Box<Reading>::take(data);
   const char* mime = nullptr;
   OwnedError error;
-  GInputStream* stream = gdk_drop_read_finish(GDK_DROP(drop), result, &mime, error.out());
-  if (stream == nullptr) {
+  const ObjectRef<GInputStream> stream = adopt(gdk_drop_read_finish(GDK_DROP(drop), result, &mime, error.out()));
+  if (!stream) {
     // Gone with the window, or offered in no form a page can take: nothing is dropped.
     gdk_drop_finish(GDK_DROP(drop), GdkDragAction(0));
     return;
   }
-  reading->stream = adopt(stream);
   reading->mime = mime;
-  PageDrops* self = reading->owner;
-  g_input_stream_read_bytes_async(stream, CHUNK, G_PRIORITY_DEFAULT, self->cancel_.get(), on_chunk,
-                                  Box<Reading>::give(std::move(reading)));
+  read_to_end(stream.get(), MAX_DROPPED_BYTES, reading->owner->cancel_.get(), [reading](StreamRead read) {
+    switch (read.end) {
+      case StreamRead::End::cancelled: return gdk_drop_finish(reading->drop.get(), GdkDragAction(0));
+      case StreamRead::End::failed: return reading->owner->refuse(*reading, "it could not be read: " + read.error);
+      case StreamRead::End::too_large:
+        return reading->owner->refuse(*reading,
+                                      "it holds more than " + std::to_string(MAX_DROPPED_BYTES >> 20) + " MB");
+      case StreamRead::End::complete:
+        reading->data = std::move(read.data);
+        return reading->owner->dropped(reading);
+    }
+  });
 }
 
-void PageDrops::on_chunk(GObject* stream, GAsyncResult* result, gpointer data) {
-  auto reading = Box<Reading>::take(data);
-  OwnedError error;
-  const OwnedBytes bytes(g_input_stream_read_bytes_finish(G_INPUT_STREAM(stream), result, error.out()));
-  if (!bytes) {
-    if (!error.matches(G_IO_ERROR, G_IO_ERROR_CANCELLED))
-      reading->owner->refuse(*reading, "it could not be read: " + error.message());
-    else
-      gdk_drop_finish(reading->drop.get(), GdkDragAction(0));
-    return;
-  }
-  gsize size = 0;
-  const void* chunk = g_bytes_get_data(bytes.get(), &size);
-  if (size == 0) {
-    reading->owner->dropped(std::move(reading));
-    return;
-  }
-  if (reading->data.size() + size > MAX_DROPPED_BYTES) {
-    reading->owner->refuse(*reading, "it holds more than " + std::to_string(MAX_DROPPED_BYTES >> 20) + " MB");
-    return;
-  }
-  reading->data.append(static_cast<const char*>(chunk), size);
-  PageDrops* self = reading->owner;
-  g_input_stream_read_bytes_async(G_INPUT_STREAM(stream), CHUNK, G_PRIORITY_DEFAULT, self->cancel_.get(), on_chunk,
-                                  Box<Reading>::give(std::move(reading)));
-}
-
-void PageDrops::dropped(std::unique_ptr<Reading> reading) {
+void PageDrops::dropped(const std::shared_ptr<Reading>& reading) {
   const std::string& mime = reading->mime;
   if (mime == "image/png") {
     nlohmann::json file;
@@ -281,7 +261,7 @@ void PageDrops::dropped(std::unique_ptr<Reading> reading) {
     if (all_files) {
       auto work = std::make_unique<ReadFiles>();
       work->paths = std::move(paths);
-      GTask* task = g_task_new(nullptr, cancel_.get(), on_files, Box<Reading>::give(std::move(reading)));
+      GTask* task = g_task_new(nullptr, cancel_.get(), on_files, Box<std::shared_ptr<Reading>>::make(reading));
       g_task_set_task_data(task, Box<ReadFiles>::give(std::move(work)), Box<ReadFiles>::free_notify);
       g_task_run_in_thread(task, read_files);
       g_object_unref(task);
@@ -292,7 +272,7 @@ void PageDrops::dropped(std::unique_ptr<Reading> reading) {
 }
 
 void PageDrops::on_files(GObject* /*source*/, GAsyncResult* result, gpointer data) {
-  auto reading = Box<Reading>::take(data);
+  const std::shared_ptr<Reading> reading = *Box<std::shared_ptr<Reading>>::take(data);
   auto& work = *static_cast<ReadFiles*>(g_task_get_task_data(G_TASK(result)));
   if (g_cancellable_is_cancelled(g_task_get_cancellable(G_TASK(result)))) {
     gdk_drop_finish(reading->drop.get(), GdkDragAction(0));

@@ -38,14 +38,13 @@ class PageDrops {
   static void on_leave(GtkDropTargetAsync* target, GdkDrop* drop, gpointer self);
   static gboolean on_drop(GtkDropTargetAsync* target, GdkDrop* drop, double x, double y, gpointer self);
   static void on_stream(GObject* drop, GAsyncResult* result, gpointer reading);
-  static void on_chunk(GObject* stream, GAsyncResult* result, gpointer reading);
   static void on_files(GObject* source, GAsyncResult* result, gpointer reading);
 
   // Tells the page the drag moved, once its kind is known.
   void moved();
   void classified(GdkDrop* drop, bool files);
   // What was read of a drop, by the type it was offered as.
-  void dropped(std::unique_ptr<Reading> reading);
+  void dropped(const std::shared_ptr<Reading>& reading);
   void deliver(const Reading& reading, const std::string& files_json);
   void refuse(const Reading& reading, const std::string& why);
   void run(const std::string& call);
