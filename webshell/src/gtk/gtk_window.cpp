@@ -372,8 +372,8 @@ gboolean GtkNativeWindow::on_enable_debugging(GtkWindow* window, gboolean toggle
   return TRUE;
 }
 
-// Full-screen content has the whole screen; the controls come back where they were when
-// it leaves. The engine makes the window full screen, and back.
+// Full-screen content has the whole screen, whoever made the window full screen (the page
+// through the engine, F11); the controls come back where they were when it leaves.
 void GtkNativeWindow::on_full_screen_changed(GtkWindow* window, GParamSpec* /*pspec*/, gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
   if (self->strip_ != nullptr) gtk_widget_set_visible(self->strip_, !gtk_window_is_fullscreen(window));

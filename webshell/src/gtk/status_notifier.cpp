@@ -49,7 +49,10 @@ class StatusNotifier final : public StatusItem {
     if (bus_ == nullptr) return;
     if (registration_ != 0) g_dbus_connection_unregister_object(bus_.get(), registration_);
     // Closing the connection takes the item's names off the bus: the status area drops it.
-    g_dbus_connection_close(bus_.get(), nullptr, nullptr, nullptr);
+    // A close does not wait for what is still queued (the status the page set just before it
+    // removed the item would be lost), so the connection is flushed first, and closed after.
+    GDBusConnection* bus = bus_.get();
+    g_dbus_connection_flush(bus, nullptr, on_flushed, Box<ObjectRef<GDBusConnection>>::make(std::move(bus_)));
   }
 
   // Starts the steps below; the last one hands this item to `ready`, or drops it.
@@ -148,6 +151,12 @@ class StatusNotifier final : public StatusItem {
   }
 
   const char* status() const { return state_.visible ? "Active" : "Passive"; }
+
+  static void on_flushed(GObject* bus, GAsyncResult* result, gpointer held) {
+    const auto connection = Box<ObjectRef<GDBusConnection>>::take(held);
+    g_dbus_connection_flush_finish(G_DBUS_CONNECTION(bus), result, nullptr);
+    g_dbus_connection_close(G_DBUS_CONNECTION(bus), nullptr, nullptr, nullptr);
+  }
 
   void signal(const char* name, GVariant* parameters) {
     if (registration_ == 0) return;
