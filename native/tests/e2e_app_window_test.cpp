@@ -450,6 +450,31 @@ INSTANTIATE_TEST_SUITE_P(Offers, PasteE2E,
                                                    "HTML pasted"}),
                          [](const auto& offered) { return std::string(offered.param.name); });
 
+// What another program serves on the clipboard now, one target a line.
+std::string clipboard_targets() {
+  return command_output("xclip -selection clipboard -o -t TARGETS 2>/dev/null").value_or("");
+}
+
+// Taking over a clipboard makes the program it came from let go of it, so the shell does so
+// only while it is the active program: what programs copy between themselves while it is in
+// the background stays theirs, and pastes once the user comes back to the shell.
+TEST_F(AppWindowE2E, AnotherProgramsCopyStaysItsOwnWhileTheShellIsInTheBackground) {
+  start_typed("http://localhost:3000/editor");
+  const DragSource other = drag_source("text", "unused");
+  ASSERT_FALSE(other.window.empty());
+  ASSERT_TRUE(activate_window(other.window));
+  ASSERT_TRUE(eventually([&] { return front_window() == other.window; }, 10s));
+  offer_clipboard_text("copied elsewhere");
+  std::this_thread::sleep_for(1s);  // a takeover would be done by now
+  EXPECT_EQ(clipboard_targets().find("text/plain"), std::string::npos) << clipboard_targets();
+
+  ASSERT_TRUE(activate_window(*window));
+  EXPECT_TRUE(eventually([] { return clipboard_targets().find("text/plain") != std::string::npos; }, 10s))
+      << clipboard_targets();
+  ASSERT_TRUE(send_keys(*window, "ctrl+a ctrl+v"));
+  EXPECT_TRUE(eventually([&] { return reports("typed").back() == "copied elsewhere"; }, 10s)) << reports("typed").back();
+}
+
 TEST_F(AppWindowE2E, TheAppReadsAnotherProgramsClipboardTextAfterAClick) {
   start_typed("http://localhost:3000/editor");
   offer_clipboard_text("from another program");

@@ -28,19 +28,53 @@ struct ForeignClipboard::Reading {
 };
 
 ForeignClipboard::ForeignClipboard(GdkDisplay* display)
-    : clipboard_(gdk_display_get_clipboard(display)), cancel_(adopt(g_cancellable_new())) {
+    : clipboard_(gdk_display_get_clipboard(display)), toplevels_(gtk_window_get_toplevels()),
+      cancel_(adopt(g_cancellable_new())) {
   g_signal_connect(clipboard_, "changed", G_CALLBACK(on_changed), this);
+  g_signal_connect(toplevels_, "items-changed", G_CALLBACK(on_toplevels), this);
+  on_toplevels(toplevels_, 0, 0, g_list_model_get_n_items(toplevels_), this);
 }
 
 ForeignClipboard::~ForeignClipboard() {
   g_cancellable_cancel(cancel_.get());
   g_signal_handlers_disconnect_by_data(clipboard_, this);
+  g_signal_handlers_disconnect_by_data(toplevels_, this);
+  for (guint i = 0; i < g_list_model_get_n_items(toplevels_); ++i) {
+    const ObjectRef<GObject> window = adopt(static_cast<GObject*>(g_list_model_get_item(toplevels_, i)));
+    g_signal_handlers_disconnect_by_data(window.get(), this);
+  }
 }
 
-void ForeignClipboard::on_changed(GdkClipboard* clipboard, gpointer data) {
-  ++static_cast<ForeignClipboard*>(data)->generation_;
-  if (gdk_clipboard_is_local(clipboard)) return;  // the shell's own, or a page's copy
-  GdkContentFormats* formats = gdk_clipboard_get_formats(clipboard);
+void ForeignClipboard::on_changed(GdkClipboard*, gpointer self) {
+  ++static_cast<ForeignClipboard*>(self)->generation_;
+  static_cast<ForeignClipboard*>(self)->look();
+}
+
+void ForeignClipboard::on_toplevels(GListModel* toplevels, guint position, guint, guint added, gpointer self) {
+  // A window leaves the list when it is destroyed, and its handler goes with it.
+  for (guint i = position; i < position + added; ++i) {
+    const ObjectRef<GObject> window = adopt(static_cast<GObject*>(g_list_model_get_item(toplevels, i)));
+    if (g_signal_handler_find(window.get(), G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, self) == 0)
+      g_signal_connect(window.get(), "notify::is-active", G_CALLBACK(on_active), self);
+  }
+}
+
+void ForeignClipboard::on_active(GObject* window, GParamSpec*, gpointer self) {
+  if (gtk_window_is_active(GTK_WINDOW(window))) static_cast<ForeignClipboard*>(self)->look();
+}
+
+bool ForeignClipboard::shell_active() const {
+  for (guint i = 0; i < g_list_model_get_n_items(toplevels_); ++i) {
+    const ObjectRef<GObject> window = adopt(static_cast<GObject*>(g_list_model_get_item(toplevels_, i)));
+    if (gtk_window_is_active(GTK_WINDOW(window.get()))) return true;
+  }
+  return false;
+}
+
+void ForeignClipboard::look() {
+  if (read_ == generation_ || !shell_active()) return;
+  if (gdk_clipboard_is_local(clipboard_)) return;  // the shell's own, or a page's copy
+  GdkContentFormats* formats = gdk_clipboard_get_formats(clipboard_);
   gsize count = 0;
   const char* const* mimes = gdk_content_formats_get_mime_types(formats, &count);
   bool text = false;
@@ -56,8 +90,8 @@ void ForeignClipboard::on_changed(GdkClipboard* clipboard, gpointer data) {
       return;  // something besides text: offering text alone would lose it
   }
   if (!text && !html) return;
-  auto* self = static_cast<ForeignClipboard*>(data);
-  self->next(std::make_shared<Reading>(Reading{self, self->generation_, text, html, {}, {}, {}}));
+  read_ = generation_;
+  next(std::make_shared<Reading>(Reading{this, generation_, text, html, {}, {}, {}}));
 }
 
 void ForeignClipboard::next(const std::shared_ptr<Reading>& reading) {
