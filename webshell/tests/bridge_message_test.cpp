@@ -64,7 +64,7 @@ TEST(BridgeCall, TakesTheTokenLineApartWithoutReadingTheCall) {
   EXPECT_EQ(text.token, TOKEN);
   EXPECT_EQ(text.call, "{not json at all");
   EXPECT_THROW(webshell::detail::split_bridge_call(
-                   TOKEN + "\n" + std::string(webshell::detail::MAX_BRIDGE_MESSAGE_BYTES, ' ')),
+                   TOKEN + "\n" + std::string(webshell::MAX_BRIDGE_MESSAGE_BYTES, ' ')),
                std::invalid_argument);
 }
 
@@ -76,7 +76,7 @@ TEST(BridgeCall, RefusesJsonNestedTooDeeplyBeforeParsingIt) {
     return TOKEN + "\n{\"id\":1,\"cmd\":\"c\",\"args\":{\"payload\":" + payload + "}}";
   };
   // The call object and its args take two levels.
-  const std::size_t room = webshell::detail::MAX_JSON_DEPTH - 2;
+  const std::size_t room = webshell::MAX_JSON_DEPTH - 2;
   EXPECT_NO_THROW(parse_bridge_call(call(nested(room))));
   for (const std::string& payload : {nested(room + 1), nested(1'000'000), nested(room, "{}")}) {
     try {
@@ -101,7 +101,7 @@ TEST(BridgeReplies, AreJsonThePageCanRead) {
 }
 
 TEST(BridgeReplies, AnAnswerPastTheBoundBecomesAnError) {
-  using webshell::detail::MAX_REPLY_BYTES;
+  using webshell::MAX_REPLY_BYTES;
   const std::size_t envelope = webshell::detail::reply_value(6, "").size();
   json fits = json::parse(webshell::detail::reply_value(6, std::string(MAX_REPLY_BYTES - envelope, 'x')));
   EXPECT_TRUE(fits.at("ok").get<bool>());

@@ -150,7 +150,7 @@ TEST_F(Bridge, OnlyTheCurrentDocumentsTokenCalls) {
   const auto window = backend->windows.at(0);
   const std::string head = std::string(32, 'b') + "\n{";
   EXPECT_TRUE(host.bridge_admits(window, 100, head).ok());
-  EXPECT_FALSE(host.bridge_admits(window, webshell::detail::MAX_BRIDGE_MESSAGE_BYTES + 1, head).ok());
+  EXPECT_FALSE(host.bridge_admits(window, webshell::MAX_BRIDGE_MESSAGE_BYTES + 1, head).ok());
   EXPECT_FALSE(host.bridge_admits(window, 100, TOKEN + "\n{").ok());
   EXPECT_FALSE(host.bridge_admits(window, 100, std::string(32, 'b')).ok()) << "no end of the token line";
   EXPECT_FALSE(host.bridge_admits(backend->windows.at(1), 100, head).ok());

@@ -101,7 +101,7 @@ std::optional<std::pair<std::string, json>> page_call_of(const json& call) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The bridge refuses calls nested deeper than this before any command sees them.
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (!webshell::detail::json_depth_within(text, webshell::detail::MAX_JSON_DEPTH - 4)) return 0;
+  if (!webshell::detail::json_depth_within(text, webshell::MAX_JSON_DEPTH - 4)) return 0;
   const json calls = json::parse(text, nullptr, false);
   if (!calls.is_array()) return 0;
   static const std::vector<std::string> every_command = names_of(commands());

@@ -52,8 +52,8 @@ TEST(PageListeners, TargetedEventsReachTheTargetViewAndItsListeners) {
 }
 
 TEST(PageListeners, ADocumentsListenersAndEventNamesAreBounded) {
-  using webshell::detail::MAX_LISTENERS_PER_DOCUMENT;
-  using webshell::detail::MAX_NAME_BYTES;
+  using webshell::MAX_LISTENERS_PER_DOCUMENT;
+  using webshell::MAX_NAME_BYTES;
   PageListeners l;
   for (std::uint64_t h = 0; h < MAX_LISTENERS_PER_DOCUMENT; ++h) l.listen("main", "t", "e", h, std::nullopt);
   EXPECT_THROW(l.listen("main", "t", "e", MAX_LISTENERS_PER_DOCUMENT, std::nullopt), std::runtime_error);

@@ -11,7 +11,7 @@ namespace {
 
 using webshell::Image;
 using webshell::detail::KeptBytes;
-using webshell::detail::MAX_DOCUMENT_BYTES;
+using webshell::MAX_DOCUMENT_BYTES;
 using webshell::detail::PageImage;
 using webshell::detail::PageMenuEntry;
 using webshell::detail::ResourceTable;

@@ -15,18 +15,13 @@
 
 #include "signin/callback_request.hpp"
 #include "signin/http_response.hpp"
+#include "signin/listener_bounds.hpp"
 #include "signin/loopback_page.hpp"
 #include "signin/utf8_text.hpp"
 #include "webshell/base/socket_io.hpp"
 
 namespace orvantis::signin {
 namespace {
-
-constexpr std::size_t REQUEST_BUFFER_BYTES = 8192;
-// Connections read side by side; any more wait in the listener's backlog. Each one is
-// given up on after its request_wait, so a crowd of silent clients delays the browser's
-// callback by about one request_wait, not by their number times it.
-constexpr std::size_t MAX_OPEN_CONNECTIONS = 128;
 
 using Clock = std::chrono::steady_clock;
 

@@ -4,17 +4,18 @@
 #include <memory>
 #include <string>
 
+#include "signin/listener_bounds.hpp"
 #include "webshell/app/events.hpp"
 #include "webshell/base/unique_fd.hpp"
 
 namespace orvantis::signin {
 
-// Bounds of the callback exchange. The defaults are the program's; tests shorten them.
+// Bounds of the callback exchange. The defaults are the program's (listener_bounds.hpp);
+// tests shorten them.
 struct ExchangeLimits {
-  // Time a connection has, from being accepted, to deliver its request line. After it,
-  // what has arrived is the whole request (a silent client gets the "Ignored." page), so
-  // idle connections cannot hold up the browser's real callback. Also bounds the write.
-  std::chrono::milliseconds request_wait{5000};
+  // Time a connection has, from being accepted, to deliver its request line (after it, a
+  // silent client gets the "Ignored." page), and then to take its answer.
+  std::chrono::milliseconds request_wait = REQUEST_WAIT;
   // Pause after a failed accept, so that a lasting failure (no file descriptors left, say)
   // cannot spin a core.
   std::chrono::milliseconds accept_pause{100};

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "signin/callback_loop.hpp"
+#include "signin/listener_bounds.hpp"
 #include "signin/loopback_socket.hpp"
 #include "webshell/app/events.hpp"
 #include "webshell/base/unique_fd.hpp"
@@ -18,13 +19,6 @@ namespace orvantis::signin {
 
 // Opens a session's listening socket; an empty descriptor means it could not be opened.
 using ListenerOpener = std::function<webshell::UniqueFd()>;
-
-// Sign-in sessions open at once. A person signs in through one browser tab at a time; a
-// few retries after closing a tab leave older sessions waiting, and 16 covers those with
-// room to spare. Each session costs one thread, its listening socket, its stop descriptor
-// and up to the callback loop's own bound of connections, so a page that starts sessions
-// without end keeps a fixed, small share of the process's descriptors and threads.
-inline constexpr std::size_t MAX_OPEN_SESSIONS = 16;
 
 // The sign-in sessions of the application, and the owner of their threads. Each session
 // is a thread serving its listening socket (auth_callback_loop) until the browser's

@@ -14,7 +14,7 @@ constexpr std::size_t TOKEN_LENGTH = BRIDGE_TOKEN_HEAD - 1;
 }
 
 nlohmann::json parse_object(std::string_view text, const char* what) {
-  if (!json_depth_within(text))
+  if (!json_depth_within(text, MAX_JSON_DEPTH))
     invalid(std::string(what) + " nests deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels");
   nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!value.is_object()) invalid(std::string(what) + " is not a JSON object");

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "webshell/base/page_bounds.hpp"
+
 namespace webshell::detail {
 
 // A document shown in a web view, as the bridge's private script world reports it when the
@@ -30,8 +32,6 @@ struct BridgeCall {
 std::string bridge_document_text(std::string_view token, std::string_view url);
 std::string bridge_message_text(std::string_view token, std::string_view call);
 
-// Page calls are small; anything larger is refused before it is read.
-inline constexpr std::size_t MAX_BRIDGE_MESSAGE_BYTES = 16u * 1024u * 1024u;
 // How much of a call holds its token line: the 32 digits and the line break.
 inline constexpr std::size_t BRIDGE_TOKEN_HEAD = 33;
 
@@ -42,16 +42,14 @@ struct BridgeCallText {
   std::string_view call;  // the JSON text {id, cmd, args}
 };
 
-// All throw std::invalid_argument naming what is wrong; the text is never trusted. JSON that
-// nests deeper than MAX_JSON_DEPTH is refused before it is parsed.
+// All throw std::invalid_argument naming what is wrong; the text is never trusted. A message
+// past MAX_BRIDGE_MESSAGE_BYTES, or JSON that nests deeper than MAX_JSON_DEPTH, is refused
+// before it is parsed.
 BridgeDocument parse_bridge_document(std::string_view message);
 BridgeCallText split_bridge_call(std::string_view message);
 BridgeCall parse_bridge_call(const BridgeCallText& text);
 BridgeCall parse_bridge_call(std::string_view message);
 
-// The largest answer a page gets: far above what any command answers in use (an image's
-// pixels of 2048 × 2048 fit), far below what would hold up the page or the shell.
-inline constexpr std::size_t MAX_REPLY_BYTES = 32u * 1024u * 1024u;
 // "the reply is too large: …", for an answer of (at least) `bytes`.
 std::string reply_too_large(std::size_t bytes);
 

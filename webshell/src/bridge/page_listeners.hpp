@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "bridge/page_text_bounds.hpp"
 #include "webshell/app/commands.hpp"
+#include "webshell/base/page_bounds.hpp"
 
 namespace webshell::detail {
 
@@ -17,10 +17,6 @@ namespace webshell::detail {
 // at a time: listeners registered under a new document token replace those of the old
 // one, so events never reach a page that did not ask for them itself.
 // Used on the main thread only.
-
-// A page listens for some tens of events; this leaves it two orders of magnitude more while
-// a page that listens without end meets a clear refusal instead of taking the shell's memory.
-inline constexpr std::size_t MAX_LISTENERS_PER_DOCUMENT = 10'000;
 
 // The argument "event" of the event commands: a name that is not empty and at most
 // MAX_NAME_BYTES long.

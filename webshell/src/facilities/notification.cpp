@@ -1,6 +1,5 @@
 #include "webshell/facilities/notification.hpp"
 
-#include <chrono>
 #include <optional>
 #include <set>
 
@@ -9,6 +8,7 @@
 #include "platform/fetch_rules.hpp"
 #include "webshell/app/commands.hpp"
 #include "webshell/app/config.hpp"
+#include "webshell/base/page_bounds.hpp"
 #include "webshell/url/url.hpp"
 
 namespace webshell {
@@ -61,10 +61,7 @@ std::string escape_markup(std::string_view text) {
   return escaped;
 }
 
-// What an icon fetch may take: icons are small pictures, and the notification waits for it.
-constexpr platform::FetchLimits ICON_FETCH{1024 * 1024, std::chrono::seconds(5), false};
-// The largest side of an icon handed to the service.
-constexpr std::uint32_t ICON_SIDE = 256;
+constexpr platform::FetchLimits ICON_FETCH{MAX_ICON_FETCH_BYTES, ICON_FETCH_TIMEOUT, false};
 
 // A page's notification: its text, and the address of its icon if it gave one, with the
 // limits of its fetch.
@@ -123,7 +120,7 @@ void show(const std::shared_ptr<detail::ShownNotifications>& shown, PageNotifica
         if (!alive) return;
         if (body.ok())
           if (Result<Image> icon = alive->desktop().decode_image(body.value()); icon.ok())
-            notification.icon = alive->desktop().scaled_to_fit(icon.value(), ICON_SIDE);
+            notification.icon = alive->desktop().scaled_to_fit(icon.value(), MAX_ICON_SIDE);
         present(notification);
       });
 }

@@ -25,7 +25,7 @@ void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer d
   size->width = width;
   size->height = height;
   size->too_large = width <= 0 || height <= 0 ||
-                    std::uint64_t(width) * std::uint64_t(height) > platform::MAX_DECODED_PIXELS;
+                    std::uint64_t(width) * std::uint64_t(height) > MAX_DECODED_PIXELS;
   if (size->too_large) gdk_pixbuf_loader_set_size(loader, 0, 0);
 }
 

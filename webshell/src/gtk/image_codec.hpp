@@ -11,7 +11,7 @@
 // needs no display. Callable from any thread.
 namespace webshell::gtk {
 
-// A picture of more than platform::MAX_DECODED_PIXELS is refused from its header, before
+// A picture of more than MAX_DECODED_PIXELS is refused from its header, before
 // the loader makes room for it.
 Result<Image> decode_image(const std::vector<std::uint8_t>& bytes);
 Image scaled_to_fit(const Image& image, std::uint32_t side);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "text/json_depth.hpp"
+#include "webshell/base/page_bounds.hpp"
 
 namespace webshell::detail {
 namespace {
@@ -38,7 +39,7 @@ std::string encode_hand_over(const HandOver& message) {
 }
 
 std::optional<HandOver> decode_hand_over(std::string_view text) {
-  if (!json_depth_within(text)) return std::nullopt;
+  if (!json_depth_within(text, MAX_JSON_DEPTH)) return std::nullopt;
   nlohmann::json object = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!object.is_object()) return std::nullopt;
   auto version = object.find("version");

@@ -9,11 +9,8 @@
 
 namespace webshell::detail {
 
-// The largest image file a page may name: far above any icon, far below what would strain
-// memory.
-inline constexpr std::size_t MAX_IMAGE_FILE_BYTES = 16 * 1024 * 1024;
-
-// The bytes of the regular file at `path`, when it holds at most `limit` of them. Anything
+// The bytes of the regular file at `path`, when it holds at most `limit` of them (a page's
+// image files MAX_IMAGE_FILE_BYTES of webshell/base/page_bounds.hpp). Anything
 // else (a pipe, a device, a folder, a missing or larger file) is an error that says which;
 // opening never waits for a writer.
 Result<std::vector<std::uint8_t>> read_regular_file(const std::string& path, std::size_t limit);

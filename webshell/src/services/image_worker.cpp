@@ -4,6 +4,8 @@
 #include <deque>
 #include <mutex>
 
+#include "webshell/base/page_bounds.hpp"
+
 namespace webshell::detail {
 
 struct ImageWorker::State {
@@ -48,7 +50,7 @@ ImageWorker::~ImageWorker() {
 
 bool ImageWorker::post(Job job) {
   std::lock_guard lock(state_->mutex);
-  if (state_->waiting.size() >= MAX_WAITING) return false;
+  if (state_->waiting.size() >= MAX_WAITING_IMAGE_JOBS) return false;
   state_->waiting.push_back(std::move(job));
   state_->changed.notify_all();
   return true;

@@ -20,10 +20,8 @@ class ImageWorker {
   ImageWorker(const ImageWorker&) = delete;
   ImageWorker& operator=(const ImageWorker&) = delete;
 
-  // Queues `job`; false, with nothing queued, while MAX_WAITING jobs wait already.
+  // Queues `job`; false, with nothing queued, while MAX_WAITING_IMAGE_JOBS jobs wait already.
   bool post(Job job);
-
-  static constexpr std::size_t MAX_WAITING = 8;
 
  private:
   struct State;

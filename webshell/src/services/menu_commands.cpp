@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "bridge/page_text_bounds.hpp"
 #include "webshell/backend/backend.hpp"
+#include "webshell/base/page_bounds.hpp"
 
 namespace webshell::detail {
 namespace {

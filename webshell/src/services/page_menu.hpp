@@ -5,17 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "bridge/page_text_bounds.hpp"
 #include "services/image_commands.hpp"
 #include "services/resource_table.hpp"
 #include "webshell/app/menu.hpp"
+#include "webshell/base/page_bounds.hpp"
 
 namespace webshell::detail {
-
-// How far one menu reaches: a page that nests or fills menus past these is refused, so that
-// every walk over a menu (drawing it, finding an item) stays short.
-inline constexpr std::size_t MAX_MENU_DEPTH = 16;      // submenus inside one another, the top one counted
-inline constexpr std::size_t MAX_MENU_ENTRIES = 1000;  // entries below one top menu, at every level
 
 // A menu, submenu or item the page made. Like a native menu item, an entry is inside one
 // menu at a time: putting it into another takes it out of the first, so the page's menus

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "webshell/app/commands.hpp"
+#include "webshell/base/page_bounds.hpp"
 
 namespace webshell::detail {
 
@@ -20,15 +21,6 @@ class Resource {
 };
 
 using ResourceId = std::uint32_t;
-
-// Objects the pages may hold open at once. A page's menus come to some hundreds of entries
-// and its images and tray icons to tens; 10,000 leaves a page two orders of magnitude more
-// than it uses, while a page that makes objects without end meets a clear refusal long
-// before the process runs short of memory or of anything the objects hold.
-inline constexpr std::size_t MAX_RESOURCES = 10'000;
-// What one document's pictures and menu entries may take, pictures at their decoded size:
-// tens of large pictures, while forty from_bytes calls can no longer take gigabytes.
-inline constexpr std::size_t MAX_DOCUMENT_BYTES = 256u * 1024u * 1024u;
 
 // The bytes each document's pictures and menu entries take for as long as they live: after
 // the page closes the id of a picture or an item, a menu that holds it keeps it, and it still

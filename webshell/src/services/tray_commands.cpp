@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "bridge/page_text_bounds.hpp"
+#include "webshell/base/page_bounds.hpp"
 
 namespace webshell::detail {
 namespace {

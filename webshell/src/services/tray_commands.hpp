@@ -21,13 +21,6 @@ namespace webshell::detail {
 // "ContextMenu", "position": {"x", "y"}} with the screen position the status area reports.
 inline constexpr std::string_view PAGE_TRAY_EVENT = "webshell://tray-event";
 
-// Tray icons open at once, in all pages together. Each is an item of its own on the session
-// bus with a connection of its own: the status area protocol takes an item away when its
-// bus name goes, and that is the only way it offers to take one item away while the
-// application's others stay. So each icon costs a file descriptor; 32 is more than any
-// status area shows for one application, and a small, fixed share of the descriptors.
-inline constexpr std::size_t MAX_PAGE_TRAYS = 32;
-
 // A tray icon the page made. While it lives, its icon is in the status area; closing its
 // id takes it away.
 struct PageTray final : Resource {

@@ -15,7 +15,7 @@ Result<Image> decode_png(const std::vector<std::uint8_t>& bytes) {
   // On a failure libpng has let go of what it held already.
   if (png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()) == 0)
     return Error{std::string("the image cannot be decoded: ") + png.message};
-  if (std::uint64_t{png.width} * png.height > platform::MAX_DECODED_PIXELS) {
+  if (std::uint64_t{png.width} * png.height > MAX_DECODED_PIXELS) {
     png_image_free(&png);
     return Error{platform::too_large_to_decode(png.width, png.height)};
   }

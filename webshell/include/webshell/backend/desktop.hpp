@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "webshell/app/image.hpp"
+#include "webshell/base/page_bounds.hpp"
 #include "webshell/base/result.hpp"
 
 // What the shell asks of the desktop it runs on: opening addresses, notifications, dialogs,
@@ -62,9 +63,6 @@ struct FetchLimits {
   bool loopback = false;
 };
 
-// The most pixels a decoded picture may hold (4096 x 4096, 64 MiB as RGBA): a file of a few
-// bytes can claim a picture of gigabytes.
-inline constexpr std::uint64_t MAX_DECODED_PIXELS = 4096ull * 4096ull;
 // Why a picture past MAX_DECODED_PIXELS is refused, in the same words from every backend.
 inline std::string too_large_to_decode(std::uint64_t width, std::uint64_t height) {
   return "the image is too large to decode: " + std::to_string(width) + " x " + std::to_string(height) +
