@@ -28,8 +28,8 @@ foreach(line "Exec=${PREFIX}/bin/velq-desktop %u" "TryExec=${PREFIX}/bin/velq-de
   endif()
 endforeach()
 
-# Software centres show the first release as the version on offer: a version raised without
-# its release entry would still be listed as the old one.
+# Software centres show the first release as the version on offer: a release entry put on top
+# with a version of its own would list another one than the program's.
 file(READ "${root}/share/metainfo/com.velq.desktop.metainfo.xml" metainfo)
 string(REGEX MATCH "<release version=\"([^\"]*)\"" first_release "${metainfo}")
 if(NOT "${CMAKE_MATCH_1}" STREQUAL "${VERSION}")

@@ -1,18 +1,16 @@
 #!/usr/bin/env bash
 # Renders every icon file of this folder from icon.svg. Run it after changing the SVG and
 # commit the results; the build reads the PNG files, it does not render them.
-# Needs: librsvg2-bin (rsvg-convert), icnsutils (png2icns), icoutils (icotool).
+# Needs: librsvg2-bin (rsvg-convert).
 set -euo pipefail
 cd "$(dirname "$0")"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-for size in 16 32 48 128 256 512; do
+for size in 32 128 256; do
   rsvg-convert -w "$size" -h "$size" icon.svg -o "$tmp/$size.png"
 done
 cp "$tmp/32.png" 32x32.png
 cp "$tmp/128.png" 128x128.png
 cp "$tmp/256.png" 128x128@2x.png
-png2icns icon.icns "$tmp/16.png" "$tmp/32.png" "$tmp/128.png" "$tmp/256.png" "$tmp/512.png" >/dev/null
-icotool -c -o icon.ico "$tmp/16.png" "$tmp/32.png" "$tmp/48.png" "$tmp/256.png"
-echo "rendered: 32x32.png 128x128.png 128x128@2x.png icon.icns icon.ico"
+echo "rendered: 32x32.png 128x128.png 128x128@2x.png"

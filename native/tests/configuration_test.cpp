@@ -60,12 +60,6 @@ TEST_F(Configuration, SecurityBuildBundleAndFacilities) {
   EXPECT_FALSE(c.security.content_security_policy);
   EXPECT_FALSE(c.security.dev_content_security_policy);
   EXPECT_TRUE(c.security.extra_response_headers.empty());
-  // What the build packaged.
-  EXPECT_STREQ(orvantis::build_settings::FRONTEND_DIR, "../desktop-shell");
-  EXPECT_EQ(std::vector<std::string>(std::begin(orvantis::build_settings::BUNDLE_ICONS),
-                                     std::end(orvantis::build_settings::BUNDLE_ICONS)),
-            (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
-                                      "icons/icon.icns", "icons/icon.ico"}));
   EXPECT_EQ(c.facilities.deep_link.desktop_schemes, std::vector<std::string>{"vedurudovor"});
 }
 

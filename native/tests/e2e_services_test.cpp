@@ -105,7 +105,7 @@ TEST_F(ServicesE2E, ATableOfCallsFromThePage) {
       {"save", {{"ok", false}, {"error", "Command plugin:dialog|save not allowed by ACL"}}},
       {"setTitle", {{"ok", false}, {"error", "Command plugin:window|set_title not allowed by ACL"}}},
       {"channels", {{"ok", false}, {"error", "notification channels are not supported on Linux"}}},
-      {"version", {{"ok", true}, {"value", "0.1.0"}}},
+      {"version", {{"ok", true}, {"value", VELQ_VERSION}}},
       {"title", {{"ok", true}, {"value", "Orvantis"}}},
       {"innerSize", {{"ok", true}, {"value", {{"width", 1200}, {"height", 820}}}}},
       {"webviewSize", {{"ok", true}, {"value", {{"width", 1200}, {"height", 820}}}}},

@@ -3,14 +3,13 @@
 #include <stdexcept>
 #include <utility>
 
+#include "build_settings.hpp"
 #include "default_icon_rgba.hpp"
 #include "permission_table.hpp"
 #include "webshell/url/url.hpp"
 
 namespace orvantis {
 namespace {
-
-constexpr const char* VERSION = "0.1.0";
 
 webshell::Url parse_url(const char* text) {
   auto url = webshell::Url::parse(text);
@@ -49,7 +48,7 @@ webshell::AppContext build_configuration(webshell::Assets assets, RunKind run) {
   c.facilities.deep_link.desktop_schemes = {DEEP_LINK_SCHEME};
 
   ctx.package = {PRODUCT_NAME,
-                 webshell::SemVer::parse(VERSION),
+                 webshell::SemVer::parse(build_settings::VERSION),
                  {"Mira Velq <mira@velq.com>"},
                  "Orvantis for Desktop, a native shell around the Orvantis web app",
                  "velq-desktop"};
