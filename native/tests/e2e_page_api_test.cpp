@@ -2,8 +2,9 @@
 // member of window.webshell is declared in docs/page-api.d.ts and nothing more is declared,
 // and every command the members call is one the reference names (and one the shell
 // registers, unless the reference names it as refused), with arguments the reference shows
-// for it (and so the command declares, see page_commands_test.cpp). The page answers the calls itself,
-// so that none reaches the shell and each function runs to its end.
+// for it (and so the command declares, see page_commands_test.cpp, which checks the same of
+// the scripts run without an engine). The page answers the calls itself, so that none reaches
+// the shell and each function runs to its end.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>

@@ -1,12 +1,20 @@
 // The commands pages can call are declared once, where a facility or service registers them
 // with its handler and its parameters. What names them elsewhere must agree: the program's
-// permission table and the page API's reference, commands and arguments (the page scripts
-// and their declarations are checked in a real page, see e2e_page_api_test.cpp).
+// permission table, the page API's reference (commands and arguments), the page scripts and
+// their declarations, each step of "Adding a page command" in the README. The page scripts
+// run here in Node.js, without a web engine; e2e_page_api_test.cpp holds them to the same in
+// a real page.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +26,7 @@
 namespace {
 
 using orvantis::testing::Names;
+using orvantis::testing::read_declarations;
 using orvantis::testing::read_reference;
 using orvantis::testing::Reference;
 using orvantis::testing::REFUSED_HEADING;
@@ -53,15 +62,23 @@ TEST(PageCommands, TheGrantedAndTheDocumentedCommandsAreTheRegisteredOnes) {
   ASSERT_FALSE(reference.refused.empty()) << "no section \"" << REFUSED_HEADING << "\"";
 
   EXPECT_TRUE(without(permitted, registered).empty())
-      << "granted, but registered by nothing:" << listed(without(permitted, registered));
+      << "step 1 (register it): granted, but registered by nothing:"
+      << listed(without(permitted, registered));
+  const Names available = without(reference.all, reference.refused);
+  EXPECT_TRUE(without(available, permitted).empty())
+      << "step 2 (grant it): docs/page-api.md lists as available, but native/src/config/permission_table.cpp "
+         "does not grant:"
+      << listed(without(available, permitted));
   EXPECT_TRUE(without(registered, reference.all).empty())
-      << "registered, but missing from docs/page-api.md:" << listed(without(registered, reference.all));
+      << "step 4 (document it): registered, but missing from docs/page-api.md:"
+      << listed(without(registered, reference.all));
   // What nothing registers may only be named as refused, and what is named so is.
   EXPECT_TRUE(without(without(reference.all, registered), reference.refused).empty())
-      << "in docs/page-api.md, but registered by nothing:"
+      << "step 1 (register it): in docs/page-api.md, but registered by nothing:"
       << listed(without(without(reference.all, registered), reference.refused));
   EXPECT_TRUE(without(reference.refused, without(reference.refused, permitted)).empty())
-      << "named as refused, but granted:" << listed(without(reference.refused, without(reference.refused, permitted)));
+      << "step 4 (document it): named as refused, but granted:"
+      << listed(without(reference.refused, without(reference.refused, permitted)));
 
   // Every command the reference's tables give arguments for takes those, as declared.
   ASSERT_FALSE(reference.arguments.empty());
@@ -69,11 +86,63 @@ TEST(PageCommands, TheGrantedAndTheDocumentedCommandsAreTheRegisteredOnes) {
     auto documented = reference.arguments.find(command.wire_name);
     if (documented == reference.arguments.end()) continue;
     EXPECT_EQ(documented->second, written(command.parameters))
-        << command.wire_name << ": the arguments docs/page-api.md shows, and those its registration declares";
+        << "step 4 (document it): " << command.wire_name
+        << ": the arguments docs/page-api.md shows, and those its registration declares";
   }
   for (const auto& [name, arguments] : reference.arguments)
     EXPECT_TRUE(registered.contains(name))
-        << name << " has arguments in docs/page-api.md, but nothing registers it";
+        << "step 1 (register it): " << name << " has arguments in docs/page-api.md, but nothing registers it";
+}
+
+// What support/page_scripts_offer.js reports of the page scripts: {members, called}.
+nlohmann::json page_scripts_offer() {
+  const std::string command =
+      "node " VELQ_SOURCE_DIR "/native/tests/support/page_scripts_offer.js " VELQ_SOURCE_DIR
+      "/webshell/js 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  if (!pipe) throw std::runtime_error("cannot run " + command);
+  std::string out;
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe.get())) > 0;) out.append(chunk, n);
+  const int status = ::pclose(pipe.release());
+  if (status != 0)
+    throw std::runtime_error(command + " failed (Node.js is installed by scripts/install-deps.sh):\n" + out);
+  return nlohmann::json::parse(out);
+}
+
+TEST(PageCommands, ThePageScriptsOfferWhatTheDeclarationsDeclareAndCallOnlyDocumentedCommands) {
+  const nlohmann::json offer = page_scripts_offer();
+  std::map<std::string, Names> offered;
+  for (const auto& [object, names] : offer.at("members").items()) offered[object] = names.get<Names>();
+  std::map<std::string, Names> declared = read_declarations();
+  for (const auto& [object, names] : declared)
+    EXPECT_TRUE(offered.contains(object))
+        << "step 3 (offer it): window.webshell." << object << " is declared in docs/page-api.d.ts only";
+  for (const auto& [object, names] : offered) {
+    const std::string where = "window.webshell" + (object.empty() ? "" : "." + object);
+    EXPECT_TRUE(without(names, declared[object]).empty())
+        << "step 3 (offer it): " << where
+        << " offers, but docs/page-api.d.ts does not declare:" << listed(without(names, declared[object]));
+    EXPECT_TRUE(without(declared[object], names).empty())
+        << "step 3 (offer it): docs/page-api.d.ts declares, but " << where
+        << " does not offer:" << listed(without(declared[object], names));
+  }
+
+  const Reference reference = read_reference();
+  const auto called = offer.at("called").get<std::map<std::string, Names>>();
+  ASSERT_GT(called.size(), 100u) << "the page scripts' functions ran";
+  for (const auto& [command, sent] : called) {
+    EXPECT_TRUE(reference.all.contains(command)) << "step 4 (document it): the page scripts call " << command
+                                                 << ", which docs/page-api.md does not name";
+    auto documented = reference.arguments.find(command);
+    if (documented == reference.arguments.end()) continue;
+    const std::vector<std::string>& shown = documented->second;
+    for (const std::string& member : sent)
+      EXPECT_TRUE(std::find(shown.begin(), shown.end(), member) != shown.end() ||
+                  std::find(shown.begin(), shown.end(), member + "?") != shown.end())
+          << "step 4 (document it): the page scripts send " << command << " \"" << member
+          << "\", which docs/page-api.md does not show for it";
+  }
 }
 
 }  // namespace
