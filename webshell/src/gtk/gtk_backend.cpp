@@ -299,6 +299,8 @@ InstanceClaim GtkBackend::claim_instance(const std::string& identifier, HandOver
     if (token) (void)host_->post([this] { activation_token_.clear(); });
   };
   detail::ClaimOutcome outcome = detail::claim_running_copy(*folder, message, std::move(deliver));
+  // Running alone is the safe answer, but not a silent one: later copies will not reach this one.
+  if (!outcome.failure.empty()) g_warning("running alone, as the claim failed: %s", outcome.failure.c_str());
   instance_listener_ = std::move(outcome.listener);
   return outcome.claim;
 }

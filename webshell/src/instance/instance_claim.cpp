@@ -58,6 +58,11 @@ bool hand_over(int fd, const HandOver& own, std::chrono::milliseconds timeout) {
   return answer == InstanceListener::ACCEPTED;
 }
 
+// A claim that failed at `step`, with the system's reason (errno as the step left it).
+ClaimOutcome failed(const std::string& step) {
+  return {InstanceClaim::alone, nullptr, step + ": " + std::strerror(errno)};
+}
+
 }  // namespace
 
 std::optional<std::string> instance_folder(std::string_view identifier) {
@@ -70,38 +75,43 @@ ClaimOutcome claim_running_copy(const std::string& folder, const HandOver& own, 
                                 const InstanceTimeouts& timeouts) {
   const std::string path = folder + "/instance.sock";
   std::optional<sockaddr_un> address = address_of(path);
-  if (!address || !make_private_folder(folder, WiderRights::refuse).ok()) return {};
+  if (!address) return {InstanceClaim::alone, nullptr, "the socket's path is too long: " + path};
+  if (Status made = make_private_folder(folder, WiderRights::refuse); !made.ok())
+    return {InstanceClaim::alone, nullptr, made.error().message};
 
   // Held until this copy listens or knows where to hand over; closing it lets the next go.
   UniqueFd lock(::open((folder + "/instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (!lock || !lock_within(lock.get(), timeouts.lock)) return {};
+  if (!lock) return failed("cannot open " + folder + "/instance.lock");
+  if (!lock_within(lock.get(), timeouts.lock)) return failed("cannot lock " + folder + "/instance.lock");
 
   UniqueFd peer(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!peer) return {};
+  if (!peer) return failed("cannot make a socket");
   // A connection to a Unix socket is made at once, or waits while the listener's queue is
   // full: the send timeout bounds that wait.
   timeval bound{static_cast<time_t>(timeouts.answer.count() / 1000),
                 static_cast<suseconds_t>((timeouts.answer.count() % 1000) * 1000)};
-  if (::setsockopt(peer.get(), SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound) != 0) return {};
+  if (::setsockopt(peer.get(), SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound) != 0) return failed("cannot bound the wait to connect");
   if (::connect(peer.get(), generic(*address), sizeof *address) == 0) {
     lock.reset();
-    if (!hand_over(peer.get(), own, timeouts.answer)) return {};
-    return {InstanceClaim::handed_over, nullptr};
+    if (!hand_over(peer.get(), own, timeouts.answer))
+      return {InstanceClaim::alone, nullptr, "the running copy did not take the hand-over"};
+    return {InstanceClaim::handed_over, nullptr, {}};
   }
-  if (errno != ENOENT && errno != ECONNREFUSED) return {};
+  if (errno != ENOENT && errno != ECONNREFUSED) return failed("cannot connect to " + path);
 
   // Nobody listens: a socket still there was left by a copy that ended.
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return {};
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+    return failed("cannot remove the old " + path);
   UniqueFd listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!listening || ::bind(listening.get(), generic(*address), sizeof *address) != 0 ||
       ::listen(listening.get(), BACKLOG) != 0)
-    return {};
+    return failed("cannot listen on " + path);
   try {
     auto listener =
         std::make_unique<InstanceListener>(std::move(listening), path, std::move(sink), timeouts.read);
-    return {InstanceClaim::primary, std::move(listener)};
-  } catch (const std::runtime_error&) {  // no pipe or no thread for the listener
-    return {};
+    return {InstanceClaim::primary, std::move(listener), {}};
+  } catch (const std::runtime_error& e) {  // no pipe or no thread for the listener
+    return {InstanceClaim::alone, nullptr, e.what()};
   }
 }
 

@@ -27,6 +27,9 @@ struct InstanceTimeouts {
 struct ClaimOutcome {
   InstanceClaim claim = InstanceClaim::alone;
   std::unique_ptr<InstanceListener> listener;  // for the primary copy
+  // Why this copy is alone: the step of the claim that failed, and the system's reason.
+  // Empty when it is not.
+  std::string failure;
 };
 
 // Decides, in `folder`, which copy runs. Under an exclusive lock on "instance.lock" (so
@@ -34,7 +37,7 @@ struct ClaimOutcome {
 // "instance.sock": when the running copy answers it takes `own` and this copy is handed
 // over; when nothing listens there (no socket, or one left by a copy that ended) this copy
 // puts its own socket in its place and becomes the primary, whose listener hands later
-// copies' messages to `sink`. Any other failure leaves this copy alone. The folder is made
+// copies' messages to `sink`. Any other failure leaves this copy alone, saying why. The folder is made
 // if missing (only the user may enter it) and refused if anybody else may.
 ClaimOutcome claim_running_copy(const std::string& folder, const HandOver& own, InstanceListener::Sink sink,
                                 const InstanceTimeouts& timeouts = {});
