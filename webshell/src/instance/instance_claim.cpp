@@ -90,7 +90,8 @@ ClaimOutcome claim_running_copy(const std::string& folder, const HandOver& own, 
   // full: the send timeout bounds that wait.
   timeval bound{static_cast<time_t>(timeouts.answer.count() / 1000),
                 static_cast<suseconds_t>((timeouts.answer.count() % 1000) * 1000)};
-  if (::setsockopt(peer.get(), SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound) != 0) return failed("cannot bound the wait to connect");
+  if (::setsockopt(peer.get(), SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound) != 0)
+    return failed("cannot bound the wait to connect");
   if (::connect(peer.get(), generic(*address), sizeof *address) == 0) {
     lock.reset();
     if (!hand_over(peer.get(), own, timeouts.answer))
