@@ -105,9 +105,9 @@ void GtkNativeWindow::build(GtkApplication* app, const WindowOptions& options, G
     if (options.hidden_title) gtk_header_bar_set_title_widget(GTK_HEADER_BAR(header), gtk_label_new(nullptr));
     gtk_window_set_titlebar(window_, header);
   }
-  find_ = std::make_unique<PageFind>(window_, view_);
-  controls_area_ = std::make_unique<ControlsArea>(window_, view_, strip_);
-  gtk_overlay_add_overlay(GTK_OVERLAY(content), find_->bar());
+  guards_ = std::make_unique<WindowGuards>(GuardedWindow{window_, view_, strip_, weak_from_this(), label_, options.url},
+                                           host_);
+  gtk_overlay_add_overlay(GTK_OVERLAY(content), guards_->find.bar());
   // The smallest content area: the window cannot be made smaller than its child.
   if (options.min_inner_size)
     gtk_widget_set_size_request(content, options.min_inner_size->width, options.min_inner_size->height);
@@ -125,19 +125,7 @@ void GtkNativeWindow::build(GtkApplication* app, const WindowOptions& options, G
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(on_active_changed), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
 
-  actions_ = std::make_unique<UserActions>(window_);
-  bridge_ = std::make_unique<BridgeConnection>(view_, weak_from_this(), host_);
-  recovery_ = std::make_unique<PageRecovery>(window_, view_, options.url);
-  leave_ = std::make_unique<PageLeave>(window_, view_, host_.context().config.identity.product_name);
-  navigation_ = std::make_unique<LocalNavigationGuard>(view_);
-  context_menu_ = std::make_unique<AppContextMenu>(view_, weak_from_this(), host_);
-  print_ = std::make_unique<PagePrint>(window_, view_, label_, host_, *actions_);
-  permissions_ = std::make_unique<EnginePermissionGuard>(view_, label_, host_);
-  file_navigation_ = std::make_unique<FileNavigationGuard>(view_);
-  drops_ = std::make_unique<PageDrops>(window_, view_);
-  script_dialogs_ = std::make_unique<ScriptDialogGuard>(view_);
-  downloads_ = std::make_unique<DownloadGuard>(view_, label_, host_);
-  navigation_->load(options.url);
+  guards_->navigation.load(options.url);
   if (options.visible) gtk_window_present(window_);
 }
 
@@ -281,8 +269,8 @@ void GtkNativeWindow::run_editing_command(const char* command) {
 }
 
 void GtkNativeWindow::ask_to_leave(PageLeave::Answer answer) {
-  if (leave_)
-    leave_->ask(std::move(answer));
+  if (guards_)
+    guards_->leave.ask(std::move(answer));
   else
     answer(true);
 }
@@ -339,7 +327,7 @@ gboolean GtkNativeWindow::zoom_reset(GtkWidget* /*window*/, GVariant* /*args*/, 
 }
 
 gboolean GtkNativeWindow::print_page(GtkWidget* /*window*/, GVariant* /*args*/, gpointer data) {
-  static_cast<GtkNativeWindow*>(data)->print_->print();
+  static_cast<GtkNativeWindow*>(data)->guards_->print.print();
   return TRUE;
 }
 
@@ -406,20 +394,7 @@ void GtkNativeWindow::on_destroy(GtkWidget* /*window*/, gpointer data) {
   g_signal_handlers_disconnect_by_data(self->view_, self);
   if (self->popup_ != nullptr) g_object_remove_weak_pointer(G_OBJECT(self->popup_), reinterpret_cast<gpointer*>(&self->popup_));
   self->popup_ = nullptr;
-  self->bridge_.reset();
-  self->recovery_.reset();
-  self->leave_.reset();
-  self->context_menu_.reset();
-  self->print_.reset();
-  self->find_.reset();
-  self->controls_area_.reset();
-  self->permissions_.reset();
-  self->drops_.reset();
-  self->file_navigation_.reset();
-  self->script_dialogs_.reset();
-  self->navigation_.reset();
-  self->downloads_.reset();
-  self->actions_.reset();  // after the printing that reads it
+  self->guards_.reset();
   self->window_ = nullptr;
   self->view_ = nullptr;
   self->strip_ = nullptr;

@@ -5,19 +5,9 @@
 
 #include <memory>
 
-#include "app_context_menu.hpp"
-#include "controls_area.hpp"
-#include "download_guard.hpp"
-#include "gtk_bridge.hpp"
 #include "gtk_menu.hpp"
-#include "local_navigation_guard.hpp"
-#include "page_drops.hpp"
-#include "page_find.hpp"
-#include "page_guards.hpp"
 #include "page_leave.hpp"
-#include "page_print.hpp"
-#include "page_recovery.hpp"
-#include "user_actions.hpp"
+#include "window_guards.hpp"
 
 #include "webshell/backend/backend.hpp"
 
@@ -96,6 +86,8 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   BackendHost& host_;
   std::string label_;
   MenuBinding& popup_menus_;  // the backend's, which outlives its windows
+  // The backend's token of the launch being handled. Read only while the window is alive, and
+  // the backend destroys every window it made before it goes.
   const std::string& activation_token_;
   bool overlay_ = false;
   bool quiet_ = false;
@@ -105,20 +97,7 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   GtkMenuButton* menu_button_ = nullptr;
   double wheel_ = 0;  // Ctrl+wheel scrolled since the last zoom step
   GtkWidget* popup_ = nullptr;  // the page's context menu shown last; cleared by GTK when it goes
-  std::unique_ptr<UserActions> actions_;
-  std::unique_ptr<BridgeConnection> bridge_;
-  std::unique_ptr<PageRecovery> recovery_;
-  std::unique_ptr<PageLeave> leave_;
-  std::unique_ptr<AppContextMenu> context_menu_;
-  std::unique_ptr<PagePrint> print_;
-  std::unique_ptr<EnginePermissionGuard> permissions_;
-  std::unique_ptr<FileNavigationGuard> file_navigation_;
-  std::unique_ptr<PageDrops> drops_;
-  std::unique_ptr<PageFind> find_;
-  std::unique_ptr<ControlsArea> controls_area_;
-  std::unique_ptr<ScriptDialogGuard> script_dialogs_;
-  std::unique_ptr<LocalNavigationGuard> navigation_;
-  std::unique_ptr<DownloadGuard> downloads_;
+  std::unique_ptr<WindowGuards> guards_;  // from build until the window is destroyed
 };
 
 }  // namespace webshell::gtk
