@@ -1,5 +1,5 @@
 // The GTK backend's pictures, through the toolkit's image loaders.
-#include "gtk/image_codec.hpp"
+#include "gtk/desktop/image_codec.hpp"
 
 #include <gtest/gtest.h>
 

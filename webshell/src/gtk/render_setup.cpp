@@ -1,4 +1,4 @@
-#include "render_setup.hpp"
+#include "gtk/render_setup.hpp"
 
 #include <unistd.h>
 

@@ -1,9 +1,9 @@
-#include "stream_read.hpp"
+#include "gtk/stream_read.hpp"
 
 #include <memory>
 #include <utility>
 
-#include "glib_ownership.hpp"
+#include "gtk/glib_ownership.hpp"
 
 namespace webshell::gtk {
 namespace {
