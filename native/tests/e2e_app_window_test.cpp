@@ -89,7 +89,12 @@ if (params.has('overlay')) {
                        css: getComputedStyle(document.documentElement).getPropertyValue('--titlebar-area-x').trim()});
   };
   o.ongeometrychange = tell;
-  addEventListener('load', tell);
+  // The shell measures the window, whose new size reaches the page's innerWidth a little later:
+  // after the first report, a resize is told too.
+  addEventListener('load', () => {
+    tell();
+    addEventListener('resize', tell);
+  });
 }
 if (params.has('keys')) addEventListener('keydown', (e) => report('key', e.key));
 if (params.has('cancelfind'))
@@ -393,9 +398,13 @@ TEST_F(AppWindowE2E, ThePageLearnsWhereTheWindowControlsAre) {
   EXPECT_EQ(first["css"], std::to_string(static_cast<int>(x)) + "px") << first.dump();
 
   ASSERT_TRUE(send_keys(*window, "F11"));
-  ASSERT_TRUE(eventually([&] { return count("overlay") >= 2; }, 10s)) << "no change in full screen";
-  EXPECT_FALSE(reports("overlay").back()["visible"].get<bool>()) << reports("overlay").back().dump();
-  EXPECT_EQ(reports("overlay").back()["width"], 0);
+  EXPECT_TRUE(eventually(
+      [&] {
+        const json last = reports("overlay").back();
+        return !last["visible"].get<bool>() && last["width"] == 0;
+      },
+      10s))
+      << "no change in full screen: " << reports("overlay").back().dump();
   ASSERT_TRUE(send_keys(*window, "F11"));
   ASSERT_TRUE(eventually([&] { return reports("overlay").back()["visible"].get<bool>(); }, 10s)) << seen();
 
