@@ -37,7 +37,7 @@ if [ -z "${VELQ_IN_HEADLESS_SESSION:-}" ]; then
   # The X server picks a free display itself and says which (-displayfd): runs started at the
   # same moment would otherwise pick the same number, and one would end up without a display
   # or on another run's.
-  display_file=$(mktemp /tmp/velq-display-XXXXXX) || exit 1
+  display_file=$(mktemp -t velq-display-XXXXXX) || exit 1
   Xvfb -displayfd 3 -screen 0 "${VELQ_TEST_SCREEN:-1600x1000x24}" -nolisten tcp 3>"$display_file" 2>/dev/null &
   xserver=$!
   stop_xserver() {
@@ -60,7 +60,7 @@ fi
 if [ "$session" = wayland ]; then
   # Private to this run: the compositor's socket lives in a folder of its own (0700, as a
   # runtime folder must be), so parallel runs never meet, and the folder goes with the run.
-  runtime=$(mktemp -d /tmp/velq-wayland-XXXXXX) || exit 1
+  runtime=$(mktemp -d -t velq-wayland-XXXXXX) || exit 1
   chmod 700 "$runtime"
   socket_name=wayland-$$
   # A plain background and no panel, window animations or idle blanking: screenshots show

@@ -1,7 +1,6 @@
 // The file-open dialog from a real page, answered from the keyboard the way a user would:
 // the toolkit's file chooser on the test display, its location typed in, or Escape.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +10,7 @@
 #include "support/command_output.hpp"
 #include "support/page_test.hpp"
 #include "support/picture.hpp"
+#include "webshell/testing/temp_folder.hpp"
 
 namespace orvantis::testing {
 namespace {
@@ -43,8 +43,7 @@ std::optional<std::string> chooser_window() {
 using FileChooserE2E = PageTestOf<TEST_PAGE>;
 
 TEST_F(FileChooserE2E, ThePageGetsExactlyThePathTypedInAndNullWhenTheUserEscapes) {
-  char dir_template[] = "/tmp/velq-chooser-XXXXXX";
-  const std::filesystem::path dir = ::mkdtemp(dir_template);
+  const std::filesystem::path dir = webshell::testing::make_temp_folder("velq-chooser");
   const std::string file = (dir / "quarterly report.txt").string();
   std::ofstream(file) << "numbers\n";
   start("http://localhost:3000/chooser");

@@ -15,6 +15,7 @@
 #include "support/command_output.hpp"
 #include "support/page_test.hpp"
 #include "support/session_lane.hpp"
+#include "webshell/testing/temp_folder.hpp"
 
 namespace orvantis::testing {
 namespace {
@@ -45,11 +46,7 @@ constexpr const char* LINKS_URL = "http://localhost:3000/links";
 
 class InstanceE2E : public PageTestOf<LINKS_PAGE> {
  protected:
-  void SetUp() override {
-    char dir_template[] = "/tmp/velq-e2e-runtime-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir_template), nullptr);
-    runtime = dir_template;
-  }
+  void SetUp() override { runtime = webshell::testing::make_temp_folder("velq-e2e-runtime").string(); }
   void TearDown() override {
     shell.reset();
     std::error_code ignored;

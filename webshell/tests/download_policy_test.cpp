@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "webshell/testing/temp_folder.hpp"
+
 namespace {
 
 namespace download = webshell::detail::download;
@@ -66,10 +68,7 @@ TEST(SafeFileName, StaysInTheFolderAndInSightAndKeepsItsExtension) {
 
 class UniqueFile : public ::testing::Test {
  protected:
-  std::filesystem::path folder = [] {
-    char dir[] = "/tmp/velq-unique-XXXXXX";
-    return std::filesystem::path(::mkdtemp(dir));
-  }();
+  std::filesystem::path folder = webshell::testing::make_temp_folder("velq-unique");
   void TearDown() override { std::filesystem::remove_all(folder); }
   std::string read(const std::filesystem::path& path) const {
     std::ifstream in(path.is_absolute() ? path : folder / path);
@@ -107,12 +106,14 @@ TEST_F(UniqueFile, NumbersTheNameAndLeavesExistingFilesAlone) {
 }
 
 TEST_F(UniqueFile, ALinkInTheWayIsNeitherFollowedNorReplaced) {
-  std::filesystem::create_symlink("/tmp/velq-unique-target-that-must-not-appear", folder / "report.txt");
+  // Beside the folder, so that nothing the test leaves behind could be it.
+  const std::filesystem::path target = folder.string() + "-target";
+  std::filesystem::create_symlink(target, folder / "report.txt");
   auto moved = download::move_into_place(finished("download"), folder.string(), "report.txt");
   ASSERT_TRUE(moved.ok());
   EXPECT_EQ(moved.value(), (folder / "report (1).txt").string());
   EXPECT_TRUE(std::filesystem::is_symlink(folder / "report.txt"));
-  EXPECT_FALSE(std::filesystem::exists("/tmp/velq-unique-target-that-must-not-appear"));
+  EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 TEST_F(UniqueFile, AFolderThatCannotBeWrittenIsAnError) {

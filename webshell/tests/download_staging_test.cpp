@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "webshell/testing/temp_folder.hpp"
+
 namespace {
 
 namespace download = webshell::detail::download;
@@ -19,10 +21,7 @@ namespace fs = std::filesystem;
 
 class StagingTest : public ::testing::Test {
  protected:
-  fs::path folder = [] {
-    char dir[] = "/tmp/velq-staging-XXXXXX";
-    return fs::path(::mkdtemp(dir));
-  }();
+  fs::path folder = webshell::testing::make_temp_folder("velq-staging");
   void TearDown() override { fs::remove_all(folder); }
 
   std::string read(const fs::path& path) const {

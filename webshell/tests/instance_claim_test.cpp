@@ -15,6 +15,7 @@
 
 #include "instance/instance_claim.hpp"
 #include "webshell/base/socket_io.hpp"
+#include "webshell/testing/temp_folder.hpp"
 
 namespace {
 
@@ -59,9 +60,7 @@ struct Inbox {
 class InstanceClaimTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir_template[] = "/tmp/velq-instance-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir_template), nullptr);
-    root = dir_template;
+    root = webshell::testing::make_temp_folder("velq-instance").string();
     folder = root + "/com.example.app";
   }
   void TearDown() override {

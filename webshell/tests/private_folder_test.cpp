@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "webshell/testing/temp_folder.hpp"
+
 namespace {
 
 using webshell::detail::make_missing_folders;
@@ -25,9 +27,7 @@ mode_t rights(const std::string& path) {
 class PrivateFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/velq-private-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    root = dir;
+    root = webshell::testing::make_temp_folder("velq-private").string();
     ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
   }
   void TearDown() override {

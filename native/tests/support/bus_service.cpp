@@ -1,15 +1,14 @@
 #include "support/bus_service.hpp"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
+
+#include "webshell/testing/temp_folder.hpp"
 
 namespace orvantis::testing {
 
 BusService::BusService(const std::string& script, const std::vector<std::string>& args) {
-  char dir[] = "/tmp/velq-bus-service-XXXXXX";
-  dir_ = ::mkdtemp(dir);
+  dir_ = webshell::testing::make_temp_folder("velq-bus-service").string();
   log_ = dir_ + "/log";
   // Debian's interpreter: its GObject bindings are what the scripts use.
   std::vector<std::string> argv{"/usr/bin/python3", std::string(VELQ_TEST_SUPPORT_DIR) + "/" + script, log_};

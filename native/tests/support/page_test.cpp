@@ -1,18 +1,15 @@
 #include "support/page_test.hpp"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
+
+#include "webshell/testing/temp_folder.hpp"
 
 namespace orvantis::testing {
 namespace {
 
 std::string new_home() {
-  char dir[] = "/tmp/velq-page-XXXXXX";
-  if (::mkdtemp(dir) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-  return std::string(dir);
+  return webshell::testing::make_temp_folder("velq-page").string();
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "support/picture.hpp"
 
 #include <png.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
@@ -10,6 +9,7 @@
 
 #include "support/command_output.hpp"
 #include "support/session_lane.hpp"
+#include "webshell/testing/temp_folder.hpp"
 
 namespace orvantis::testing {
 namespace {
@@ -32,9 +32,7 @@ std::optional<Picture> as_shown(std::optional<Picture> picture) {
 
 // weston-screenshooter writes the output into its working folder under a name of its own.
 bool wayland_screenshot(const std::string& path) {
-  char dir_template[] = "/tmp/velq-shot-XXXXXX";
-  if (::mkdtemp(dir_template) == nullptr) return false;
-  const std::filesystem::path dir = dir_template;
+  const std::filesystem::path dir = webshell::testing::make_temp_folder("velq-shot");
   bool taken = command_output("sh -c 'cd " + dir.string() + " && exec weston-screenshooter'").has_value();
   std::error_code error;
   if (taken) {

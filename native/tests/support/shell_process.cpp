@@ -22,6 +22,7 @@
 #include "support/command_output.hpp"
 #include "support/session_lane.hpp"
 #include "support/wayland_scene.hpp"
+#include "webshell/testing/temp_folder.hpp"
 
 extern char** environ;
 
@@ -105,9 +106,7 @@ ShellProcess::ShellProcess(const std::map<std::string, std::string>& env, std::s
                            const std::vector<std::string>& args)
     : dir_(std::move(home)) {
   if (dir_.empty()) {
-    char dir_template[] = "/tmp/velq-e2e-XXXXXX";
-    if (::mkdtemp(dir_template) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-    dir_ = dir_template;
+    dir_ = webshell::testing::make_temp_folder("velq-e2e").string();
     own_dir_ = true;
   }
 
