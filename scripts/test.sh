@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test:
-#   1. the normal build, warnings as errors, all CTest tests (unit, sockets, whole program on
-#      X11), the build-time embedding step alone with the Unix Makefiles generator, and the
-#      Wayland lane: a chosen set of the end-to-end tests on a headless weston (label wayland);
-#   2. every test again under AddressSanitizer + UndefinedBehaviorSanitizer, the whole
-#      program in the end-to-end tests included (the web engine's own processes are not
-#      instrumented);
-#   3. the build without the toolkit (-DWEBSHELL_GTK=OFF: the portable libraries, the headless
+# Installs what is missing, then runs seven stages in order, as docs/developing.md lists them:
+#   1. the build, warnings as errors;
+#   2. the build-time embedding step alone with the Unix Makefiles generator;
+#   3. all CTest tests but the Wayland lane (unit, threads and sockets, the whole program on X11,
+#      the package);
+#   4. the Wayland lane: a chosen set of the end-to-end tests on a headless weston (label wayland);
+#   5. every test again under AddressSanitizer + UndefinedBehaviorSanitizer, the whole program in
+#      the end-to-end tests included (the web engine's own processes are not instrumented);
+#   6. the build without the toolkit (-DWEBSHELL_GTK=OFF: the portable libraries, the headless
 #      backend, the program's portable parts), under ThreadSanitizer, and every test it has:
 #      the unit tests and the threaded ones;
-#   4. each fuzz target (built alone, with what it needs) for FUZZ_SECONDS (default 60) with
+#   7. each fuzz target (built alone, with what it needs) for FUZZ_SECONDS (default 60) with
 #      libFuzzer, starting from its seed inputs in fuzz/corpus/<target>/ (copied, so the run
 #      never writes to the checkout).
-# The builds of stages 2 to 4 run at the lowest priority beside the tests of the stages before
-# them. Fails as soon as one step fails. Build folders live under build/.
+# The builds of stages 5 to 7 run at the lowest priority beside the tests of the stages before
+# them. Fails as soon as one stage fails. Build folders live under build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
