@@ -1,7 +1,8 @@
 """What the benchmark scripts share: serving their page on a loopback port to the program they
-measure, and ending that program again within a bounded wait."""
+measure, the browser they compare with, and ending that program again within a bounded wait."""
 import errno
 import http.server
+import os
 import socket
 import subprocess
 import threading
@@ -64,3 +65,25 @@ def end(process):
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait()
+
+
+def chromium_command(chromium, url, profile):
+    """chromium showing `url` in an app window of the others' size, with a fresh profile and
+    none of its background work (updates, sync, first-run pages) running beside the page. Its
+    sandbox cannot start as root, and only then is it turned off."""
+    command = [chromium, f"--app={url}", f"--user-data-dir={profile}", "--no-first-run",
+               "--no-default-browser-check", "--disable-background-networking",
+               "--disable-component-update", "--disable-sync", "--window-size=1200,820"]
+    if os.geteuid() == 0:
+        command.append("--no-sandbox")
+    return command
+
+
+def variants(text):
+    """Reads "name:VAR=value,VAR=value;name:..." (the renderer arrangements to try beside the
+    usual programs) into [(name, {VAR: value})]."""
+    found = []
+    for part in filter(None, (p.strip() for p in text.split(";"))):
+        name, _, settings = part.partition(":")
+        found.append((name, dict(s.split("=", 1) for s in settings.split(",") if s)))
+    return found

@@ -30,7 +30,7 @@ packages=(
   # and the check that the desktop hands links to the installed shell
   dpkg-dev desktop-file-utils appstream lintian xdg-utils
 )
-# the start-up benchmark's comparison: a browser showing the same page in an app window
+# the start-up and typing benchmarks' comparison: a browser showing the same page in an app window
 bench_packages=(chromium)
 if [ "${1:-}" = bench ]; then
   packages+=("${bench_packages[@]}")

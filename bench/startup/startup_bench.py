@@ -15,13 +15,13 @@ chromium.
 
 Run it on a 1600x1000 display (scripts/bench.sh runs it under the headless session). ROUNDS
 sets the number of measured rounds (default 5), SETTLE the seconds between the page being
-loaded and on the screen and the memory reading (default 1).
+loaded and on the screen and the memory reading (default 1). VARIANTS adds runs of the shell
+with other settings, as "name:VAR=value,VAR=value;name:..." (as in typing/typing_bench.py).
 """
 import ctypes
 import ctypes.util
 import os
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
@@ -32,7 +32,8 @@ import uuid
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
-from bench_pages import SOFTWARE_RENDERERS, PageHandler, end, serve  # noqa: E402
+from bench_pages import SOFTWARE_RENDERERS, PageHandler, chromium_command, serve, variants  # noqa: E402
+from processes import end_run, members, pss_kib  # noqa: E402
 
 ROUNDS = int(os.environ.get("ROUNDS", "5"))
 SETTLE = float(os.environ.get("SETTLE", "1"))
@@ -46,7 +47,8 @@ TOLERANCE = 6
 PATCH = (600, 400, 400, 200)
 # The variables that choose the toolkit's renderer and the engine's compositing mode: cleared
 # for every program, so each one runs with its own choice or the one given here.
-RENDER_VARIABLES = ("GSK_RENDERER", "WEBKIT_DISABLE_DMABUF_RENDERER")
+RENDER_VARIABLES = ("GSK_RENDERER", "GDK_DEBUG", "WEBKIT_DISABLE_DMABUF_RENDERER",
+                    "WEBKIT_DISABLE_COMPOSITING_MODE")
 MARKER = "VELQ_STARTUP_BENCH_RUN"
 
 
@@ -123,75 +125,6 @@ class Screen:
         self.x.XCloseDisplay(self.display)
 
 
-def process_table():
-    """pid -> (parent, session, environment) for every process that can be read."""
-    table = {}
-    for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
-        try:
-            with open(f"/proc/{name}/stat", "rb") as f:
-                fields = f.read().rsplit(b")", 1)[1].split()
-            with open(f"/proc/{name}/environ", "rb") as f:
-                environ = f.read()
-        except OSError:
-            continue
-        table[int(name)] = (int(fields[1]), int(fields[3]), environ)
-    return table
-
-
-def members(root, marker):
-    """Every process of one run: the program, all its descendants, whatever shares its session
-    and whatever carries the run's marker in its environment (a process reparented away from
-    the tree, as sandbox launchers do, still carries it)."""
-    table = process_table()
-    found = {pid for pid, (_, session, environ) in table.items()
-             if session == root or marker in environ}
-    if root in table:
-        found.add(root)
-    grew = True
-    while grew:
-        grew = False
-        for pid, (parent, _, _) in table.items():
-            if parent in found and pid not in found:
-                found.add(pid)
-                grew = True
-    return found
-
-
-def pss_kib(pids):
-    total = 0
-    counted = 0
-    for pid in pids:
-        try:
-            with open(f"/proc/{pid}/smaps_rollup") as f:
-                for line in f:
-                    if line.startswith("Pss:"):
-                        total += int(line.split()[1])
-                        counted += 1
-                        break
-        except OSError:
-            continue
-    return total, counted
-
-
-def end_run(process, marker):
-    """Ends the program and every process of its run, within bounded waits."""
-    end(process)
-    deadline = time.monotonic() + 10
-    while time.monotonic() < deadline:
-        left = members(process.pid, marker) - {process.pid}
-        if not left:
-            return
-        for pid in left:
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except OSError:
-                pass
-        time.sleep(0.1)
-    raise SystemExit(f"processes of {process.args[0]} still running: {sorted(left)}")
-
-
 class Program:
     def __init__(self, name, command, environment, state_dir):
         self.name, self.command, self.environment, self.state_dir = name, command, environment, state_dir
@@ -201,11 +134,11 @@ class Program:
         marker = f"{MARKER}={uuid.uuid4().hex}".encode()
         runtime_dir = tempfile.mkdtemp(prefix="velq-startup-run-")
         env = {k: v for k, v in os.environ.items() if k not in RENDER_VARIABLES}
-        env.update(self.environment)
         env.update({MARKER: marker.split(b"=", 1)[1].decode(), "XDG_RUNTIME_DIR": runtime_dir,
                     "XDG_CONFIG_HOME": os.path.join(self.state_dir, "config"),
                     "XDG_DATA_HOME": os.path.join(self.state_dir, "data"),
                     "XDG_CACHE_HOME": os.path.join(self.state_dir, "cache")})
+        env.update(self.environment)
         Handler.loaded.clear()
         Handler.loaded_at = None
         start = time.monotonic()
@@ -287,10 +220,11 @@ def main():
                                  {"VELQ_DESKTOP_URL": url, "GSK_RENDERER": "gl",
                                   "WEBKIT_DISABLE_DMABUF_RENDERER": "0"}, place("shell-defaults"))
         browser_profile = place("chromium")
-        browser = Program("chromium --app", [
-            chromium, f"--app={url}", f"--user-data-dir={browser_profile}", "--no-sandbox",
-            "--no-first-run", "--no-default-browser-check", "--window-size=1200,820"], {}, browser_profile)
-        programs = floors + [shell_program, shell_defaults, browser]
+        browser = Program("chromium --app", chromium_command(chromium, url, browser_profile), {},
+                          browser_profile)
+        tried = [Program(f"shell, {name}", [shell], dict(settings, VELQ_DESKTOP_URL=url),
+                         place(f"shell-{name}")) for name, settings in variants(os.environ.get("VARIANTS", ""))]
+        programs = floors + [shell_program, shell_defaults] + tried + [browser]
         for p in programs:
             p.run_once(screen)
         for _ in range(ROUNDS):
