@@ -19,7 +19,10 @@ void dispatch(benchmark::State& state, const char* command, const char* page) {
   webshell::testing::HeadlessBackend& backend = *owned;
   webshell::AppBuilder builder;
   builder.facility(std::make_shared<webshell::OsFacts>());
-  webshell::App app = std::move(builder).build(orvantis::build_configuration({}, orvantis::RunKind::development), std::move(owned)).value();
+  webshell::App app =
+      std::move(builder)
+          .build(orvantis::build_configuration({}, orvantis::RunKind::development), std::move(owned))
+          .value();
   webshell::WindowOptions options;
   options.label = "main";
   if (!app.handle().create_window(options).ok()) {
@@ -38,10 +41,11 @@ void dispatch(benchmark::State& state, const char* command, const char* page) {
   std::size_t answered = 0;
   std::size_t before = bench::allocations();
   for (auto _ : state)
-    backend.host().bridge_message(backend.windows.front(), message, [&](webshell::Answered how, std::string text) {
-      answered += how == webshell::Answered::with_reply;
-      benchmark::DoNotOptimize(text);
-    });
+    backend.host().bridge_message(backend.windows.front(), message,
+                                  [&](webshell::Answered how, std::string text) {
+                                    answered += how == webshell::Answered::with_reply;
+                                    benchmark::DoNotOptimize(text);
+                                  });
   if (answered != static_cast<std::size_t>(state.iterations()))
     state.SkipWithError("a call was not answered");
   state.counters["allocs/call"] = benchmark::Counter(static_cast<double>(bench::allocations() - before),

@@ -10,7 +10,6 @@
 #include "signin/callback_loop.hpp"
 #include "signin/callback_request.hpp"
 #include "signin/loopback_socket.hpp"
-#include "signin/callback_request.hpp"
 #include "signin/utf8_text.hpp"
 #include "signin_test_support.hpp"
 

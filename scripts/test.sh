@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, then runs seven stages in order, as docs/developing.md lists them:
-#   1. the build, warnings as errors;
+#   1. the format check (scripts/format.sh --check), then the build, warnings as errors;
 #   2. the build-time embedding step alone with the Unix Makefiles generator;
 #   3. all CTest tests but the Wayland lane (unit, threads and sockets, the whole program on X11,
 #      the package);
@@ -31,7 +31,8 @@ configure_and_build() {
   cmake --build "$dir" -j "$jobs" ${TARGET:+--target "$TARGET"}
 }
 
-step "build (warnings as errors)"
+step "format, and build (warnings as errors)"
+scripts/format.sh --check
 configure_and_build build/test
 
 # The later stages' builds run beside the earlier stages' tests, at the lowest priority: the

@@ -111,9 +111,9 @@ TEST(NormalRunConfiguration, TheDevelopmentServerIsNeitherGrantedNorInTheOpeners
   }
   std::vector<std::string> allow;
   for (const auto& glob : ctx.url_scopes.at(1).allow) allow.push_back(glob.pattern());
-  EXPECT_EQ(allow, (std::vector<std::string>{
-                       product + "/*",
-                       std::string("https://*.") + orvantis::build_settings::ACCOUNTS_DOMAIN + "/*"}));
+  EXPECT_EQ(allow,
+            (std::vector<std::string>{product + "/*", std::string("https://*.") +
+                                                          orvantis::build_settings::ACCOUNTS_DOMAIN + "/*"}));
 }
 
 TEST_F(Configuration, PermittedAndRefusedCommands) {

@@ -54,7 +54,8 @@ class AccessibilityE2E : public PageTestOf<TEST_PAGE> {
     std::vector<Accessible> nodes;
     for (const auto& node : read.at("nodes"))
       nodes.push_back({node.at("depth").get<int>(), node.at("role").get<std::string>(),
-                       node.at("name").get<std::string>(), node.at("states").get<std::vector<std::string>>()});
+                       node.at("name").get<std::string>(),
+                       node.at("states").get<std::vector<std::string>>()});
     return nodes;
   }
 
@@ -79,8 +80,9 @@ TEST_F(AccessibilityE2E, TheTitleStripsControlsAndTheMenuButtonHaveNamesAndRoles
     const char* name;
     const char* role;
   };
-  for (const auto& [name, role] : {Expected{"Close", "push button"}, Expected{"Minimize", "push button"},
-                                    Expected{"Maximize", "push button"}, Expected{"Main menu", "push button"}}) {
+  for (const auto& [name, role] :
+       {Expected{"Close", "push button"}, Expected{"Minimize", "push button"},
+        Expected{"Maximize", "push button"}, Expected{"Main menu", "push button"}}) {
     const Accessible* control = find(nodes, name);
     ASSERT_NE(control, nullptr) << name << " is missing from\n" << describe(nodes);
     EXPECT_EQ(control->role, role) << name;
@@ -101,14 +103,17 @@ TEST_F(AccessibilityE2E, F10OpensTheMainMenuAndLeavesTheKeyboardFocusOnTheMenuBu
     return it == t.end() ? nullptr : &*it;
   };
   ASSERT_TRUE(send_keys(*window, "F10"));
-  auto open = tree_when([&](const auto& t) { return focused(t) != nullptr && focused(t)->role == "menu item"; }, 15s);
+  auto open =
+      tree_when([&](const auto& t) { return focused(t) != nullptr && focused(t)->role == "menu item"; }, 15s);
   ASSERT_NE(focused(open), nullptr) << describe(open);
   EXPECT_EQ(focused(open)->role, "menu item") << describe(open);
-  EXPECT_TRUE(std::any_of(open.begin(), open.end(), [](const Accessible& a) { return a.role == "menu" && a.name == "Main menu"; }))
-      << describe(open);
+  EXPECT_TRUE(std::any_of(open.begin(), open.end(), [](const Accessible& a) {
+    return a.role == "menu" && a.name == "Main menu";
+  })) << describe(open);
 
   ASSERT_TRUE(send_keys(*window, "Escape"));
-  auto closed = tree_when([&](const auto& t) { return focused(t) != nullptr && focused(t)->name == "Main menu"; }, 15s);
+  auto closed =
+      tree_when([&](const auto& t) { return focused(t) != nullptr && focused(t)->name == "Main menu"; }, 15s);
   ASSERT_NE(focused(closed), nullptr) << describe(closed);
   EXPECT_EQ(focused(closed)->name, "Main menu");
   EXPECT_EQ(focused(closed)->role, "push button");

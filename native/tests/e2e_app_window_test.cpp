@@ -331,7 +331,8 @@ TEST_F(AppWindowE2E, FullScreenHidesTheWindowControlsUntilItEnds) {
   EXPECT_TRUE(eventually([&] { return !controls_shown("f11-on.png"); }, 5s)) << "the controls stayed";
   ASSERT_TRUE(send_keys(*window, "F11"));
   EXPECT_TRUE(eventually([&] { return !window_full_screen(); }, 5s)) << "F11 did not end full screen";
-  EXPECT_TRUE(eventually([&] { return controls_shown("f11-off.png"); }, 5s)) << "the controls did not come back";
+  EXPECT_TRUE(eventually([&] { return controls_shown("f11-off.png"); }, 5s))
+      << "the controls did not come back";
   EXPECT_EQ(count("fullscreen"), 2u);
 
   // F11 during the page's full screen ends it, as Escape does.
@@ -341,7 +342,8 @@ TEST_F(AppWindowE2E, FullScreenHidesTheWindowControlsUntilItEnds) {
   ASSERT_TRUE(send_keys(*window, "F11"));
   EXPECT_TRUE(eventually([&] { return !window_full_screen(); }, 5s)) << "F11 did not end full screen";
   EXPECT_TRUE(eventually([&] { return controls_shown("f11-page-off.png"); }, 5s));
-  EXPECT_TRUE(eventually([&] { return count("fullscreen") == 4 && !reports("fullscreen")[3].get<bool>(); }, 5s))
+  EXPECT_TRUE(
+      eventually([&] { return count("fullscreen") == 4 && !reports("fullscreen")[3].get<bool>(); }, 5s))
       << "the page was not told its full screen ended: " << seen();
 }
 
@@ -422,7 +424,8 @@ TEST_F(AppWindowE2E, ThePageLearnsWhereTheWindowControlsAre) {
 // and xclip do).
 void offer_clipboard_text(const std::string& text, const std::string& target = "UTF8_STRING") {
   // xclip stays to serve the text, in the background: it must not hold the output open.
-  (void)command_output("printf %s '" + text + "' | xclip -selection clipboard -t " + target + " >/dev/null 2>&1");
+  (void)command_output("printf %s '" + text + "' | xclip -selection clipboard -t " + target +
+                       " >/dev/null 2>&1");
 }
 
 // A paste from another program gives the page plain text whatever form the program offered
@@ -449,15 +452,16 @@ TEST_P(PasteE2E, APasteGivesThePagePlainText) {
   const auto types = (*paste)["types"];
   EXPECT_NE(std::find(types.begin(), types.end(), "text/plain"), types.end()) << paste->dump();
   EXPECT_EQ((*paste)["text"], GetParam().plain) << paste->dump();
-  EXPECT_TRUE(eventually([&] { return reports("typed").back() == GetParam().plain; }, 10s)) << reports("typed").back();
+  EXPECT_TRUE(eventually([&] { return reports("typed").back() == GetParam().plain; }, 10s))
+      << reports("typed").back();
 }
 
-INSTANTIATE_TEST_SUITE_P(Offers, PasteE2E,
-                         ::testing::Values(Offered{"Utf8String", "UTF8_STRING", "from a terminal", "from a terminal"},
-                                           Offered{"TextPlain", "text/plain", "from an editor", "from an editor"},
-                                           Offered{"HtmlOnly", "text/html", "<p>HTML <b>pasted</b></p>",
-                                                   "HTML pasted"}),
-                         [](const auto& offered) { return std::string(offered.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Offers, PasteE2E,
+    ::testing::Values(Offered{"Utf8String", "UTF8_STRING", "from a terminal", "from a terminal"},
+                      Offered{"TextPlain", "text/plain", "from an editor", "from an editor"},
+                      Offered{"HtmlOnly", "text/html", "<p>HTML <b>pasted</b></p>", "HTML pasted"}),
+    [](const auto& offered) { return std::string(offered.param.name); });
 
 // What another program serves on the clipboard now, one target a line.
 std::string clipboard_targets() {
@@ -481,7 +485,8 @@ TEST_F(AppWindowE2E, AnotherProgramsCopyStaysItsOwnWhileTheShellIsInTheBackgroun
   EXPECT_TRUE(eventually([] { return clipboard_targets().find("text/plain") != std::string::npos; }, 10s))
       << clipboard_targets();
   ASSERT_TRUE(send_keys(*window, "ctrl+a ctrl+v"));
-  EXPECT_TRUE(eventually([&] { return reports("typed").back() == "copied elsewhere"; }, 10s)) << reports("typed").back();
+  EXPECT_TRUE(eventually([&] { return reports("typed").back() == "copied elsewhere"; }, 10s))
+      << reports("typed").back();
 }
 
 TEST_F(AppWindowE2E, TheAppReadsAnotherProgramsClipboardTextAfterAClick) {
@@ -513,7 +518,8 @@ TEST_F(AppWindowE2E, APageGrantedNothingCannotReadTheClipboard) {
 // A frame of another origin in the app's page, as an embed or an advertisement would be: a
 // click in it reads the clipboard, and a second after it loads it prints. It reports to the
 // page's server.
-constexpr char FRAME_PAGE[] = R"html(<!doctype html><body style="margin: 0; height: 100vh; background: #cc3333">
+constexpr char FRAME_PAGE[] =
+    R"html(<!doctype html><body style="margin: 0; height: 100vh; background: #cc3333">
 <script>
 const report = (kind, data) => { new Image().src = 'http://localhost:3000/report?kind=' + kind + '&data=' +
                                   encodeURIComponent(JSON.stringify(data ?? null)); };
@@ -643,7 +649,8 @@ TEST_F(AppWindowE2E, TheContextMenuFitsAnAppAndSpellingIsCheckedWithSuggestions)
   start_shown("http://localhost:3000/editor", "ready", {{"LANGUAGE", "en_US"}});
   ASSERT_TRUE(window);
   ASSERT_TRUE(send_keys(*window, "w r o n g g space s p e l i n g"));
-  ASSERT_TRUE(eventually([&] { return !reports("typed").empty() && reports("typed").back() == "wrongg speling"; }, 10s));
+  ASSERT_TRUE(eventually(
+      [&] { return !reports("typed").empty() && reports("typed").back() == "wrongg speling"; }, 10s));
 
   // A misspelt word in the field: suggestions and the editing items, nothing of a browser.
   auto field = context_menu_at(315, 131);
@@ -670,7 +677,8 @@ TEST_F(AppWindowE2E, TheContextMenuFitsAnAppAndSpellingIsCheckedWithSuggestions)
   auto product = context_menu_at(720, 320);
   ASSERT_TRUE(has(product, "Open Link")) << listed(product);
   ASSERT_TRUE(send_keys(*window, "Return"));  // the first item has the focus
-  EXPECT_TRUE(eventually([&] { return read_file(opened).find("https://app.orvantis.com/help") != std::string::npos; }, 10s))
+  EXPECT_TRUE(eventually(
+      [&] { return read_file(opened).find("https://app.orvantis.com/help") != std::string::npos; }, 10s))
       << "opened: " << read_file(opened);
   EXPECT_EQ(count("ready"), 1u) << "the window left the app";
 }
@@ -726,9 +734,10 @@ TEST_F(AppWindowE2E, ADroppedFileReachesThePageAsAFile) {
   const std::string file = home + "/notes.txt";
   std::ofstream(file) << "dropped words";
   const std::int64_t modified = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::filesystem::last_write_time(file).time_since_epoch() -
-      (std::filesystem::file_time_type::clock::now().time_since_epoch() -
-       std::chrono::system_clock::now().time_since_epoch())).count();
+                                    std::filesystem::last_write_time(file).time_since_epoch() -
+                                    (std::filesystem::file_time_type::clock::now().time_since_epoch() -
+                                     std::chrono::system_clock::now().time_since_epoch()))
+                                    .count();
   {
     auto [source, from] = drag_source("files", "file://" + file);
     ASSERT_FALSE(from.empty()) << "the drag source did not show";
@@ -745,12 +754,13 @@ TEST_F(AppWindowE2E, ADroppedFileReachesThePageAsAFile) {
     EXPECT_NEAR((*dropped)["x"].get<double>(), 155, 8) << "not where it was dropped";
     EXPECT_NEAR((*dropped)["y"].get<double>(), 525, 8);
     ASSERT_TRUE(wait_report("dragenter", 0, 1s));
-    EXPECT_EQ(reports("dragenter")[0]["types"], nlohmann::json::array({"Files"})) << reports("dragenter")[0].dump();
+    EXPECT_EQ(reports("dragenter")[0]["types"], nlohmann::json::array({"Files"}))
+        << reports("dragenter")[0].dump();
     EXPECT_GE(count("dragover"), 1u);
     // Ready for keys: they go to the page's text field.
     const std::size_t before = server.requests().size();
-    EXPECT_TRUE(eventually([&] { return command_output("xdotool getactivewindow").value_or("") == *window + "\n"; },
-                           5s))
+    EXPECT_TRUE(eventually(
+        [&] { return command_output("xdotool getactivewindow").value_or("") == *window + "\n"; }, 5s))
         << "the window that took the drop is not the active one";
     ASSERT_TRUE(command_output("xdotool key d"));
     EXPECT_EQ(next("typed", before).value_or(""), "abcd");
@@ -763,7 +773,8 @@ TEST_F(AppWindowE2E, ADroppedFileReachesThePageAsAFile) {
   auto [source, from] = drag_source("text", " dragged");
   ASSERT_FALSE(from.empty()) << "the drag source did not show";
   ASSERT_TRUE(drag_to(from, 590, 160));
-  EXPECT_TRUE(eventually([&] { return reports("typed").back() == "abcd dragged"; }, 10s)) << reports("typed").back();
+  EXPECT_TRUE(eventually([&] { return reports("typed").back() == "abcd dragged"; }, 10s))
+      << reports("typed").back();
   EXPECT_FALSE(requested("/elsewhere"));
   EXPECT_EQ(count("ready"), 1u);
 }

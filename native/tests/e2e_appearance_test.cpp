@@ -81,7 +81,8 @@ class AppearanceE2E : public PageTestOf<TEST_PAGE> {
   // The toolkit's own setting, as the user would have it in their GTK settings.
   void toolkit_prefers_dark() {
     std::filesystem::create_directories(home + "/config/gtk-4.0");
-    std::ofstream(home + "/config/gtk-4.0/settings.ini") << "[Settings]\ngtk-application-prefer-dark-theme=1\n";
+    std::ofstream(home + "/config/gtk-4.0/settings.ini")
+        << "[Settings]\ngtk-application-prefer-dark-theme=1\n";
   }
 };
 

@@ -86,8 +86,9 @@ class DownloadE2E : public PageTestOf<TEST_PAGE> {
     for (const auto& entry : fs::recursive_directory_iterator(home)) {
       const std::string relative = fs::relative(entry.path(), home).string();
       if (!entry.is_regular_file() || relative.starts_with("data/") || relative.starts_with("cache/") ||
-          relative.starts_with("config/") || relative.starts_with("runtime/") || relative == "Saved/report.txt" ||
-          relative.starts_with("Saved/notes.txt.wkdownload") || relative == "stderr.txt")
+          relative.starts_with("config/") || relative.starts_with("runtime/") ||
+          relative == "Saved/report.txt" || relative.starts_with("Saved/notes.txt.wkdownload") ||
+          relative == "stderr.txt")
         continue;
       out.push_back(relative);
     }
@@ -109,7 +110,8 @@ TEST_F(DownloadE2E, ThePermittedPageSavesUnderNewNamesAndIsToldOfIt) {
   EXPECT_TRUE(eventually([&] { return read_file(saved / "notes.txt") == attachment_body("notes.txt"); }, 5s));
   EXPECT_EQ(read_file(saved / "notes.txt.wkdownload"), "the user's own notes\n");
   EXPECT_EQ(read_file(saved / "notes.txt.wkdownload~"), "the user's older notes\n");
-  EXPECT_TRUE(eventually([&] { return read_file(saved / "report (1).txt") == attachment_body("report.txt"); }, 5s));
+  EXPECT_TRUE(
+      eventually([&] { return read_file(saved / "report (1).txt") == attachment_body("report.txt"); }, 5s));
   // A name that would hide the file keeps it in sight (the engine itself may already have
   // dropped the dot from the name it suggests).
   std::string dotted;
@@ -137,8 +139,8 @@ TEST_F(DownloadE2E, ThePermittedPageSavesUnderNewNamesAndIsToldOfIt) {
   // The handler gets the folder as a path or as a file: address, as its desktop entry asks.
   const std::string folder = read_file(opened).substr(0, read_file(opened).find('\n'));
   EXPECT_TRUE(folder == saved.string() || folder == "file://" + saved.string()) << folder;
-  EXPECT_EQ(new_files(), (std::vector<std::string>{"Saved/" + dotted, "Saved/notes.txt", "Saved/report (1).txt",
-                                                   "opened.txt"}))
+  EXPECT_EQ(new_files(), (std::vector<std::string>{"Saved/" + dotted, "Saved/notes.txt",
+                                                   "Saved/report (1).txt", "opened.txt"}))
       << "nothing else was written";
   for (const auto& entry : fs::directory_iterator(saved))
     EXPECT_FALSE(entry.is_directory()) << entry.path() << " was left behind";
@@ -151,9 +153,11 @@ TEST_F(DownloadE2E, OtherPagesAndFramesSaveNothing) {
   };
   for (const Case& c : {
            // A frame of another origin inside the permitted page.
-           Case{"http://localhost:3000/?frame=http://127.0.0.1:3000/attachment/evil.txt", "/attachment/evil.txt"},
+           Case{"http://localhost:3000/?frame=http://127.0.0.1:3000/attachment/evil.txt",
+                "/attachment/evil.txt"},
            // A frame of another origin that follows a plain link to the permitted origin's file.
-           Case{"http://localhost:3000/?frame=http://127.0.0.1:3000/%3Fclick%3Dhttp://localhost:3000/attachment/"
+           Case{"http://localhost:3000/?frame=http://127.0.0.1:3000/%3Fclick%3Dhttp://localhost:3000/"
+                "attachment/"
                 "framed.txt",
                 "/attachment/framed.txt"},
            // A top page the shell grants nothing.

@@ -165,9 +165,10 @@ TEST_F(HostilePage, WhatAPageKeepsAndTheRepliesItGetsAreBoundedAndPicturesDecode
   ASSERT_TRUE(found) << seen() << "\n" << shell->stderr_text();
   const json& made = (*found)["made"];
   for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(made[i].contains("ok")) << made;
-  EXPECT_EQ(made[4]["error"],
-            "the page's objects would keep more than 256 MiB (images counted at their decoded size, menu entries "
-            "with their texts): close some with plugin:resources|close first");
+  EXPECT_EQ(
+      made[4]["error"],
+      "the page's objects would keep more than 256 MiB (images counted at their decoded size, menu entries "
+      "with their texts): close some with plugin:resources|close first");
   EXPECT_EQ((*found)["order"], (json{"quick", "decoded"}));
   EXPECT_EQ((*found)["quick"]["ok"], "linux");
   EXPECT_EQ((*found)["rgba"]["error"], "the reply is too large: 128 MiB, where at most 32 MiB are sent");
@@ -229,7 +230,8 @@ using ForeignServer = PageTestOf<FOREIGN_PAGE, Loopback::ipv4_only>;
 
 TEST_F(ForeignServer, AnotherUsersServerOnALoopbackAddressOfTheDevelopmentPortGetsNothing) {
   if (::geteuid() != 0) GTEST_SKIP() << "starting a server as another user needs root";
-  Spawned foreign({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c", FOREIGN_SERVER});
+  Spawned foreign({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c",
+                   FOREIGN_SERVER});
   ASSERT_TRUE(eventually([] { return listening_on_ipv6_loopback(3000); }, 10s));
   start("http://localhost:3000/");
   auto found = wait_report("foreign");
@@ -237,9 +239,11 @@ TEST_F(ForeignServer, AnotherUsersServerOnALoopbackAddressOfTheDevelopmentPortGe
   EXPECT_EQ((*found)["error"], "Command plugin:os|platform not allowed by ACL");
   // Either the other user's program answered and left, or it still listens.
   const std::string said = shell->stderr_text();
-  EXPECT_NE(said.find("the page http://localhost:3000/ is given nothing of the shell's: "), std::string::npos) << said;
+  EXPECT_NE(said.find("the page http://localhost:3000/ is given nothing of the shell's: "), std::string::npos)
+      << said;
   EXPECT_TRUE(said.find("no program of this user listens on port 3000 of [::1]") != std::string::npos ||
-              said.find("a program of another user (uid 65534) listens on port 3000 of [::1]") != std::string::npos)
+              said.find("a program of another user (uid 65534) listens on port 3000 of [::1]") !=
+                  std::string::npos)
       << said;
   std::this_thread::sleep_for(1s);  // a download taken would be written by now
   for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
@@ -270,12 +274,14 @@ TEST_F(HalfHeldServer, ALocalhostPageNotHeldOnEveryAddressDownloadsNothing) {
   if (!machine_has_ipv6_loopback()) GTEST_SKIP() << "localhost is 127.0.0.1 alone on this machine";
   start("http://localhost:3000/");
   ASSERT_TRUE(wait_report("loaded")) << seen() << "\n" << shell->stderr_text();
-  ASSERT_TRUE(server.wait_for([](const RecordedRequest& r) { return r.target == "/attachment/setup.sh"; }, 10s))
+  ASSERT_TRUE(
+      server.wait_for([](const RecordedRequest& r) { return r.target == "/attachment/setup.sh"; }, 10s))
       << "the page did not go to the file";
   std::this_thread::sleep_for(1s);  // a download taken would be written by now
   for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
     EXPECT_EQ(entry.path().filename().string().find("setup"), std::string::npos) << "saved: " << entry.path();
-  EXPECT_NE(shell->stderr_text().find("no program of this user listens on port 3000 of [::1]"), std::string::npos)
+  EXPECT_NE(shell->stderr_text().find("no program of this user listens on port 3000 of [::1]"),
+            std::string::npos)
       << shell->stderr_text();
 }
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
-#include <nlohmann/json.hpp>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <map>
 #include <optional>
@@ -144,9 +144,11 @@ TEST_F(NotificationE2E, ClicksAndClosingOfTheShellsOwnNotificationsReachThePage)
 
   // Another program on the bus sends the service's signals for a notification the shell still
   // shows: neither a click nor a closing reaches the page.
-  for (const char* signal : {"ActionInvoked uint32:43 string:forged", "NotificationClosed uint32:43 uint32:2"})
+  for (const char* signal :
+       {"ActionInvoked uint32:43 string:forged", "NotificationClosed uint32:43 uint32:2"})
     ASSERT_TRUE(command_output(std::string("dbus-send --session --type=signal /org/freedesktop/Notifications "
-                                           "org.freedesktop.Notifications.") + signal));
+                                           "org.freedesktop.Notifications.") +
+                               signal));
   std::this_thread::sleep_for(1500ms);  // the page would have been told by now
   for (const json& click : reports("action")) EXPECT_NE(click["actionId"], "forged");
   EXPECT_EQ(count("closed"), 1u);

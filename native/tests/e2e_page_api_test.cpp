@@ -67,10 +67,10 @@ TEST_F(PageApiE2E, TheGlobalObjectsAreTheDeclaredOnesAndCallOnlyDocumentedComman
   ASSERT_TRUE(found) << shell->stderr_text();
 
   std::map<std::string, Names> members;
-  for (const auto& [object, names] : (*found)["members"].items())
-    members[object] = names.get<Names>();
+  for (const auto& [object, names] : (*found)["members"].items()) members[object] = names.get<Names>();
   std::map<std::string, Names> declared = read_declarations();
-  for (const auto& [object, names] : declared) EXPECT_TRUE(members.contains(object)) << object << " is declared only";
+  for (const auto& [object, names] : declared)
+    EXPECT_TRUE(members.contains(object)) << object << " is declared only";
   for (const auto& [object, names] : members)
     EXPECT_EQ(names, declared[object]) << "window.webshell" << (object.empty() ? "" : ".") << object
                                        << ": what the page finds, and what docs/page-api.d.ts declares";

@@ -55,7 +55,8 @@ TEST_F(ScaleE2E, AtScaleTwoTheWindowIs1200x820LogicalAndThePageDrawsAtTwiceThePi
   ASSERT_TRUE(window);
   auto geometry = window_geometry(*window);
   ASSERT_TRUE(geometry);
-  EXPECT_EQ(geometry->width, 2400) << "the screen: " << command_output("xdotool getdisplaygeometry").value_or("?");
+  EXPECT_EQ(geometry->width, 2400) << "the screen: "
+                                   << command_output("xdotool getdisplaygeometry").value_or("?");
   EXPECT_EQ(geometry->height, 1640);
 
   const std::string name = "scale-2.png";

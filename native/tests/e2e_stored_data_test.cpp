@@ -62,7 +62,8 @@ class StoredDataE2E : public PageTestOf<STORAGE_PAGE>, public ::testing::WithPar
   // The report of `kind`, or of the page's failure to get there.
   std::optional<RecordedRequest> wait_outcome(const std::string& kind, std::size_t from) {
     return server.wait_for(
-        [&](const RecordedRequest& r) { return report_kind(r) == kind || report_kind(r) == "failed"; }, 30s, from);
+        [&](const RecordedRequest& r) { return report_kind(r) == kind || report_kind(r) == "failed"; }, 30s,
+        from);
   }
 };
 

@@ -103,9 +103,10 @@ TEST_F(DrawingE2E, ADroppedPictureIsInserted) {
   ASSERT_FALSE(source.window.empty()) << "the drag source did not show";
   ASSERT_TRUE(drag_between(source.window, *window, 600, 400, std::chrono::milliseconds(300)));
   const json inserted = json::parse(R"({"count": 1, "types": ["image"], "files": 1})");
-  EXPECT_TRUE(eventually([&] { return !reports("elements").empty() && reports("elements").back() == inserted; }, 20s))
-      << (reports("elements").empty() ? std::string("no elements") : reports("elements").back().dump()) << "; "
-      << seen();
+  EXPECT_TRUE(
+      eventually([&] { return !reports("elements").empty() && reports("elements").back() == inserted; }, 20s))
+      << (reports("elements").empty() ? std::string("no elements") : reports("elements").back().dump())
+      << "; " << seen();
   (void)window_screenshot(*window, "drawing-drop.png");
 }
 
@@ -116,13 +117,15 @@ class EditorE2E : public PageTestOf<EDITOR_PAGE> {};
 TEST_F(EditorE2E, PastesTextFromAnotherProgram) {
   start_shown("http://localhost:3000/", "editor-ready");
   ASSERT_TRUE(window);
-  ASSERT_TRUE(command_output("printf %s 'pasted from xclip' | xclip -selection clipboard -t UTF8_STRING"
-                             " >/dev/null 2>&1"));
+  ASSERT_TRUE(
+      command_output("printf %s 'pasted from xclip' | xclip -selection clipboard -t UTF8_STRING"
+                     " >/dev/null 2>&1"));
   ASSERT_TRUE(command_output("xdotool windowfocus --sync " + *window + " key ctrl+v"));
-  EXPECT_TRUE(eventually([&] { return !reports("editor-text").empty() && reports("editor-text").back() == "pasted from xclip"; },
-                         10s))
-      << (reports("editor-text").empty() ? std::string("nothing") : reports("editor-text").back().dump()) << "; "
-      << seen();
+  EXPECT_TRUE(eventually(
+      [&] { return !reports("editor-text").empty() && reports("editor-text").back() == "pasted from xclip"; },
+      10s))
+      << (reports("editor-text").empty() ? std::string("nothing") : reports("editor-text").back().dump())
+      << "; " << seen();
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 
 namespace {
 
-using orvantis::signin::parse_callback_request;
 using orvantis::signin::decode_query_value;
+using orvantis::signin::parse_callback_request;
 using orvantis::signin::utf8_lossy;
 
 const std::string FFFD = "\xEF\xBF\xBD";

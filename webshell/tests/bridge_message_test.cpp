@@ -63,8 +63,8 @@ TEST(BridgeCall, TakesTheTokenLineApartWithoutReadingTheCall) {
   auto text = webshell::detail::split_bridge_call(message);
   EXPECT_EQ(text.token, TOKEN);
   EXPECT_EQ(text.call, "{not json at all");
-  EXPECT_THROW(webshell::detail::split_bridge_call(
-                   TOKEN + "\n" + std::string(webshell::MAX_BRIDGE_MESSAGE_BYTES, ' ')),
+  EXPECT_THROW(webshell::detail::split_bridge_call(TOKEN + "\n" +
+                                                   std::string(webshell::MAX_BRIDGE_MESSAGE_BYTES, ' ')),
                std::invalid_argument);
 }
 
@@ -105,7 +105,8 @@ TEST(BridgeReplies, AnAnswerPastTheBoundBecomesAnError) {
   const std::size_t envelope = webshell::detail::reply_value(6, "").size();
   json fits = json::parse(webshell::detail::reply_value(6, std::string(MAX_REPLY_BYTES - envelope, 'x')));
   EXPECT_TRUE(fits.at("ok").get<bool>());
-  json refused = json::parse(webshell::detail::reply_value(6, std::string(MAX_REPLY_BYTES - envelope + 1, 'x')));
+  json refused =
+      json::parse(webshell::detail::reply_value(6, std::string(MAX_REPLY_BYTES - envelope + 1, 'x')));
   EXPECT_FALSE(refused.at("ok").get<bool>());
   EXPECT_EQ(refused.at("id"), 6);
   EXPECT_EQ(refused.at("error"), "the reply is too large: 33 MiB, where at most 32 MiB are sent");

@@ -19,11 +19,11 @@ TEST(ColorScheme, PortalValueDecidesAndTheToolkitFillsIn) {
     Theme expected;
   };
   const Case cases[] = {
-      {1, false, Theme::dark},        // dark desktop over a light toolkit setting
-      {2, true, Theme::light},        // light desktop over a dark toolkit setting
-      {0, true, Theme::dark},         // no preference: the toolkit's setting stands
+      {1, false, Theme::dark},  // dark desktop over a light toolkit setting
+      {2, true, Theme::light},  // light desktop over a dark toolkit setting
+      {0, true, Theme::dark},   // no preference: the toolkit's setting stands
       {0, false, Theme::light},
-      {3, true, Theme::dark},         // a value of a later portal: treated as no preference
+      {3, true, Theme::dark},  // a value of a later portal: treated as no preference
       {3, false, Theme::light},
       {0xFFFFFFFFu, true, Theme::dark},
   };

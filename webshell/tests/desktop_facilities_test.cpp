@@ -23,10 +23,10 @@ using webshell::testing::RecordingDesktop;
 
 // 2x1 RGBA: opaque red, then blue at half alpha.
 const std::vector<std::uint8_t> RGBA_PNG = {
-    137, 80, 78, 71, 13, 10, 26,  10,  0,   0,   0,   13,  73,  72,  68,  82,  0,   0,  0,   2,  0,   0,   0,
-    1,   8,  6,  0,  0,  0,  244, 34,  127, 138, 0,   0,   0,   14,  73,  68,  65,  84, 120, 156, 99, 248, 207,
-    192, 0,  66, 13, 0,  15, 122, 3,   126, 119, 233, 127, 151, 0,   0,   0,   0,   73, 69,  78,  68, 174, 66,
-    96,  130};
+    137, 80,  78,  71,  13,  10,  26,  10, 0,   0,   0,   13,  73, 72,  68,  82, 0,   0,
+    0,   2,   0,   0,   0,   1,   8,   6,  0,   0,   0,   244, 34, 127, 138, 0,  0,   0,
+    14,  73,  68,  65,  84,  120, 156, 99, 248, 207, 192, 0,   66, 13,  0,   15, 122, 3,
+    126, 119, 233, 127, 151, 0,   0,   0,  0,   73,  69,  78,  68, 174, 66,  96, 130};
 
 class DesktopFacilities : public ::testing::Test {
  protected:
@@ -36,10 +36,11 @@ class DesktopFacilities : public ::testing::Test {
     for (const char* command :
          {"plugin:dialog|message", "plugin:dialog|confirm", "plugin:dialog|open", "plugin:opener|open_url",
           "plugin:notification|notify", "plugin:notification|batch", "plugin:notification|remove_active"})
-      context.permissions[command] = {{webshell::GrantContext::local(), {webshell::Glob::label("main")}, {}, 1}};
-    context.url_scopes[1] = {{webshell::Glob::url_scope("https://example.com/*"),
-                              webshell::Glob::url_scope("mailto:*")},
-                             {webshell::Glob::url_scope("https://example.com/private/*")}};
+      context.permissions[command] = {
+          {webshell::GrantContext::local(), {webshell::Glob::label("main")}, {}, 1}};
+    context.url_scopes[1] = {
+        {webshell::Glob::url_scope("https://example.com/*"), webshell::Glob::url_scope("mailto:*")},
+        {webshell::Glob::url_scope("https://example.com/private/*")}};
     auto owned = std::make_unique<webshell::testing::HeadlessBackend>();
     backend = owned.get();
     webshell::AppBuilder builder;
@@ -60,7 +61,9 @@ class DesktopFacilities : public ::testing::Test {
   PageAnswer answer(const AnswerSlot& slot, const std::string& command) {
     return webshell::testing::wait_for_answer(*backend, slot, command);
   }
-  PageAnswer call(const std::string& command, const json& args) { return answer(send(command, args), command); }
+  PageAnswer call(const std::string& command, const json& args) {
+    return answer(send(command, args), command);
+  }
 
   webshell::testing::HeadlessBackend* backend = nullptr;
   std::optional<webshell::App> app;
@@ -90,7 +93,7 @@ TEST_F(DesktopFacilities, FileChoicesCarryTheFiltersAndComeBackInThePagesShape) 
   const std::vector<std::string> two = {"/home/u/a.png", "/home/u/b.png"};
   const Case cases[] = {
       {{{"multiple", true}}, two, json(two)},
-      {json::object(), two, "/home/u/a.png"},  // one path where one may be chosen
+      {json::object(), two, "/home/u/a.png"},   // one path where one may be chosen
       {json::object(), std::nullopt, nullptr},  // cancelled
       {{{"multiple", true}}, std::vector<std::string>{}, nullptr},
   };
@@ -140,20 +143,23 @@ TEST_F(DesktopFacilities, TheOpenerOpensOnlyWhatTheScopeAllows) {
   EXPECT_EQ(answer(mail, "open_url").error, "no program handles mailto");
 
   const std::pair<json, std::string> refused[] = {
-      {{{"url", "https://example.com/private/keys"}}, "Not allowed to open url https://example.com/private/keys"},
+      {{{"url", "https://example.com/private/keys"}},
+       "Not allowed to open url https://example.com/private/keys"},
       {{{"url", "https://elsewhere.org/"}}, "Not allowed to open url https://elsewhere.org/"},
       {{{"url", "file:///etc/passwd"}}, "Not allowed to open url file:///etc/passwd"},
       {{{"url", "https://example.com/help"}, {"with", "firefox"}},
        "Not allowed to open url https://example.com/help with firefox"},
   };
-  for (const auto& [args, why] : refused) EXPECT_EQ(call("plugin:opener|open_url", args).error, why) << args.dump();
+  for (const auto& [args, why] : refused)
+    EXPECT_EQ(call("plugin:opener|open_url", args).error, why) << args.dump();
   EXPECT_FALSE(call("plugin:opener|open_url", {{"url", 7}}).ok);
   EXPECT_EQ(desktop().opened.size(), 2u) << "a refused address reaches no program";
 }
 
 TEST_F(DesktopFacilities, NotificationsGoToTheServiceEscapedAndAnswerWithItsId) {
-  AnswerSlot slot = send("plugin:notification|notify",
-                         {{"options", {{"title", "Hello"}, {"body", "<a href='x'>5 & 6</a>"}, {"icon", "/etc/passwd"}}}});
+  AnswerSlot slot =
+      send("plugin:notification|notify",
+           {{"options", {{"title", "Hello"}, {"body", "<a href='x'>5 & 6</a>"}, {"icon", "/etc/passwd"}}}});
   ASSERT_EQ(desktop().notifications.size(), 1u);
   const webshell::platform::Notification& shown = desktop().notifications[0].request;
   EXPECT_EQ(shown.app_name, "Sample");
@@ -171,10 +177,10 @@ TEST_F(DesktopFacilities, NotificationsGoToTheServiceEscapedAndAnswerWithItsId) 
 }
 
 TEST_F(DesktopFacilities, AnIconIsFetchedDecodedAndHandedOverAsPixels) {
-  AnswerSlot with_icon =
-      send("plugin:notification|notify", {{"options", {{"title", "a"}, {"icon", "https://example.com/i.png"}}}});
-  AnswerSlot broken_icon =
-      send("plugin:notification|notify", {{"options", {{"title", "b"}, {"icon", "https://example.com/gone.png"}}}});
+  AnswerSlot with_icon = send("plugin:notification|notify",
+                              {{"options", {{"title", "a"}, {"icon", "https://example.com/i.png"}}}});
+  AnswerSlot broken_icon = send("plugin:notification|notify",
+                                {{"options", {{"title", "b"}, {"icon", "https://example.com/gone.png"}}}});
   ASSERT_EQ(desktop().fetches.size(), 2u);
   EXPECT_EQ(desktop().fetches[0].request.first, "https://example.com/i.png");
   EXPECT_EQ(desktop().fetches[0].request.second.max_bytes, 1024u * 1024u);
@@ -197,7 +203,8 @@ TEST_F(DesktopFacilities, AnIconIsFetchedDecodedAndHandedOverAsPixels) {
 
 TEST_F(DesktopFacilities, OnlyTheShellsOwnNotificationsAreHeardAndClosed) {
   std::vector<json> heard;
-  app->handle().listen("notification://actionPerformed", [&](const json& payload) { heard.push_back(payload); });
+  app->handle().listen("notification://actionPerformed",
+                       [&](const json& payload) { heard.push_back(payload); });
   app->handle().listen("notification://closed", [&](const json& payload) { heard.push_back(payload); });
   AnswerSlot slot = send("plugin:notification|notify", {{"options", {{"title", "a"}}}});
   desktop().notifications[0].answer(7u);
@@ -209,7 +216,8 @@ TEST_F(DesktopFacilities, OnlyTheShellsOwnNotificationsAreHeardAndClosed) {
   desktop().report({Report::Kind::action, 7, "default", 0});
   desktop().report({Report::Kind::closed, 7, "", 2});
   desktop().report({Report::Kind::closed, 7, "", 2});  // gone already
-  EXPECT_EQ(heard, (std::vector<json>{{{"id", 7}, {"actionId", "default"}}, {{"id", 7}, {"reason", "dismissed"}}}));
+  EXPECT_EQ(heard,
+            (std::vector<json>{{{"id", 7}, {"actionId", "default"}}, {{"id", 7}, {"reason", "dismissed"}}}));
 
   // Closing: ids the shell did not hand out are refused without asking the service.
   AnswerSlot other = send("plugin:notification|notify", {{"options", {{"title", "b"}}}});
@@ -226,7 +234,8 @@ TEST_F(DesktopFacilities, OnlyTheShellsOwnNotificationsAreHeardAndClosed) {
 }
 
 TEST_F(DesktopFacilities, ABatchChecksEveryEntryBeforeShowingAny) {
-  EXPECT_FALSE(call("plugin:notification|batch", {{"notifications", {{{"title", "ok"}}, "not an object"}}}).ok);
+  EXPECT_FALSE(
+      call("plugin:notification|batch", {{"notifications", {{{"title", "ok"}}, "not an object"}}}).ok);
   EXPECT_TRUE(desktop().notifications.empty());
   AnswerSlot slot =
       send("plugin:notification|batch", {{"notifications", {{{"title", "one"}}, {{"title", "two"}}}}});

@@ -119,7 +119,8 @@ TEST_F(UniqueFile, ALinkInTheWayIsNeitherFollowedNorReplaced) {
 TEST_F(UniqueFile, AFolderThatCannotBeWrittenIsAnError) {
   auto staging = download::make_staging_folder((folder / "missing").string());
   ASSERT_FALSE(staging.ok());
-  EXPECT_NE(staging.error().message.find("cannot create a folder in"), std::string::npos) << staging.error().message;
+  EXPECT_NE(staging.error().message.find("cannot create a folder in"), std::string::npos)
+      << staging.error().message;
   auto moved = download::move_into_place(finished("download"), (folder / "missing").string(), "report.txt");
   ASSERT_FALSE(moved.ok());
   EXPECT_NE(moved.error().message.find("cannot move"), std::string::npos) << moved.error().message;

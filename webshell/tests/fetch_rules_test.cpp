@@ -18,21 +18,24 @@ Url url(const char* text) {
 TEST(FetchRules, OnlyWhatThePageCouldLoad) {
   const struct {
     const char* address;
-    bool loopback;  // the page is served from this machine
+    bool loopback;        // the page is served from this machine
     const char* refusal;  // nullptr: fetched
   } cases[] = {
       {"https://cdn.example.com/icon.png", false, nullptr},
       {"http://cdn.example.com:8080/icon.png", false, nullptr},
       {"file:///etc/passwd", false, "only http and https addresses are fetched, not file:///etc/passwd"},
-      {"ftp://example.com/icon.png", true, "only http and https addresses are fetched, not ftp://example.com/icon.png"},
+      {"ftp://example.com/icon.png", true,
+       "only http and https addresses are fetched, not ftp://example.com/icon.png"},
       {"http://example.com:25/", false, "the port 25 of http://example.com:25/ is not one pages may use"},
       {"http://127.0.0.1:5060/", true, "the port 5060 of http://127.0.0.1:5060/ is not one pages may use"},
-      {"http://example.com:10080/", false, "the port 10080 of http://example.com:10080/ is not one pages may use"},
+      {"http://example.com:10080/", false,
+       "the port 10080 of http://example.com:10080/ is not one pages may use"},
       {"http://127.0.0.1:3000/icon.png", false,
        "this machine's own address http://127.0.0.1:3000/icon.png is fetched only for a page served from it"},
       {"http://localhost:8080/", false,
        "this machine's own address http://localhost:8080/ is fetched only for a page served from it"},
-      {"http://[::1]:8080/", false, "this machine's own address http://[::1]:8080/ is fetched only for a page served from it"},
+      {"http://[::1]:8080/", false,
+       "this machine's own address http://[::1]:8080/ is fetched only for a page served from it"},
       {"http://127.0.0.1:3000/icon.png", true, nullptr},
       {"https://cdn.example.com/icon.png", true, nullptr},
   };

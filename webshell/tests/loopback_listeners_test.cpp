@@ -24,25 +24,25 @@ constexpr const char* HEAD =
 // One table line for a socket on `address` (as the kernel writes it) and port 3000 (0BB8).
 std::string line(const std::string& address, const char* state, int uid, const char* port = "0BB8") {
   return "   0: " + address + ":" + port + " 00000000:0000 " + state +
-         " 00000000:00000000 00:00000000 00000000  " + std::to_string(uid) + "        0 23153 1 0 100 0 0 10 0\n";
+         " 00000000:00000000 00:00000000 00000000  " + std::to_string(uid) +
+         "        0 23153 1 0 100 0 0 10 0\n";
 }
 
 const IpAddress V4 = ipv4_address(127, 0, 0, 1);
 const IpAddress V6 = ipv6_loopback();
 
 TEST(LoopbackListeners, ListenersOfAPortAndTheLoopbackAddressesTheyReach) {
-  static_assert(std::endian::native == std::endian::little, "the addresses below are as a little-endian kernel writes them");
-  const std::string tcp = std::string(HEAD) +
-                          line("0100007F", "0A", 1000) +         // 127.0.0.1, listening
-                          line("0200007F", "0A", 1001) +         // 127.0.0.2
-                          line("00000000", "0A", 1002) +         // every IPv4 address
-                          line("0100A8C0", "0A", 1003) +         // 192.168.0.1
-                          line("0100007F", "01", 1004) +         // a connection, not a listener
-                          line("0100007F", "0A", 1005, "0BB9") + // another port
+  static_assert(std::endian::native == std::endian::little,
+                "the addresses below are as a little-endian kernel writes them");
+  const std::string tcp = std::string(HEAD) + line("0100007F", "0A", 1000) +  // 127.0.0.1, listening
+                          line("0200007F", "0A", 1001) +                      // 127.0.0.2
+                          line("00000000", "0A", 1002) +                      // every IPv4 address
+                          line("0100A8C0", "0A", 1003) +                      // 192.168.0.1
+                          line("0100007F", "01", 1004) +                      // a connection, not a listener
+                          line("0100007F", "0A", 1005, "0BB9") +              // another port
                           "   9: garbage\n";
-  const std::string tcp6 = std::string(HEAD) +
-                           line("00000000000000000000000001000000", "0A", 2000) +  // ::1
-                           line("00000000000000000000000000000000", "0A", 2001) +  // ::
+  const std::string tcp6 = std::string(HEAD) + line("00000000000000000000000001000000", "0A", 2000) +  // ::1
+                           line("00000000000000000000000000000000", "0A", 2001) +                      // ::
                            line("0000000000000000FFFF00000100007F", "0A", 2002) +  // ::ffff:127.0.0.1
                            line("000080FE000000000000000001000000", "0A", 2003);   // fe80::1
   const std::vector<Listener> found = listeners_on(tcp, tcp6, 3000);
@@ -80,13 +80,22 @@ TEST(LoopbackListeners, APageIsTheUsersOnlyWhileTheUsersListenersHoldEveryAddres
       {"a host of IPv4 only", {{V4, false, ME}}, {V4}, nullptr},
       // Another user's server took the connection and stopped listening before the page
       // reported: nobody of the user's holds [::1].
-      {"an address nobody listens on", {{V4, false, ME}}, {V4, V6},
+      {"an address nobody listens on",
+       {{V4, false, ME}},
+       {V4, V6},
        "no program of this user listens on port 3000 of [::1]"},
-      {"another user listens", {{V4, false, ME}, {V6, true, OTHER}}, {V4, V6},
+      {"another user listens",
+       {{V4, false, ME}, {V6, true, OTHER}},
+       {V4, V6},
        "a program of another user (uid 65534) listens on port 3000 of [::1]"},
-      {"another user on every IPv4 address", {{ANY, false, OTHER}, {V6, true, ME}}, {V4, V6},
+      {"another user on every IPv4 address",
+       {{ANY, false, OTHER}, {V6, true, ME}},
+       {V4, V6},
        "a program of another user (uid 65534) listens on port 3000 of 127.0.0.1"},
-      {"no address at all", {{V4, false, ME}}, {}, "the page's host names no loopback address of this machine"},
+      {"no address at all",
+       {{V4, false, ME}},
+       {},
+       "the page's host names no loopback address of this machine"},
   };
   for (const Case& c : cases) {
     auto why = unheld_loopback(c.listeners, c.targets, ME, 3000, both_taken);
@@ -102,7 +111,8 @@ TEST(LoopbackListeners, APageIsTheUsersOnlyWhileTheUsersListenersHoldEveryAddres
 }
 
 TEST(LoopbackListeners, LoopbackHostsAreTheNameAndTheAddresses) {
-  for (const char* host : {"localhost", "127.0.0.1", "127.1.2.3", "[::1]"}) EXPECT_TRUE(is_loopback_host(host)) << host;
+  for (const char* host : {"localhost", "127.0.0.1", "127.1.2.3", "[::1]"})
+    EXPECT_TRUE(is_loopback_host(host)) << host;
   for (const char* host : {"example.com", "localhost.example.com", "128.0.0.1", "[::2]", "127.example", ""})
     EXPECT_FALSE(is_loopback_host(host)) << host;
 }

@@ -123,8 +123,9 @@ TEST(PermittedDocuments, PatternsOfTheGrantedOriginsForTheEngine) {
                                     {GrantContext::remote("http://localhost:3000"), main, {}, {}}};
   permissions["plugin:app|version"] = {{GrantContext::remote("https://app.example"), main, {}, {}},
                                        {GrantContext::remote("https://*.example"), main, {}, {}}};
-  EXPECT_EQ(webshell::detail::permitted_document_patterns(permissions),
-            (std::vector<std::string>{"webshell://localhost/*", "https://app.example/*", "http://localhost/*"}));
+  EXPECT_EQ(
+      webshell::detail::permitted_document_patterns(permissions),
+      (std::vector<std::string>{"webshell://localhost/*", "https://app.example/*", "http://localhost/*"}));
   EXPECT_TRUE(webshell::detail::permitted_document_patterns({}).empty());
 }
 

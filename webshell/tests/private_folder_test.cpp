@@ -45,10 +45,10 @@ TEST_F(PrivateFolderTest, FoldersEndUpOnlyTheOwnersWhateverTheyWereAndWhateverTh
     mode_t umask;
     int existing;  // rights of a folder already there, or -1 when there is none
   };
-  for (const Case& c : {Case{"missing, umask 022", 022, -1}, Case{"missing, umask 0", 0, -1},
-                        Case{"missing, umask 0277", 0277, -1}, Case{"0755", 022, 0755},
-                        Case{"0777", 022, 0777}, Case{"0711", 022, 0711}, Case{"0500", 022, 0500},
-                        Case{"already 0700", 022, 0700}}) {
+  for (const Case& c :
+       {Case{"missing, umask 022", 022, -1}, Case{"missing, umask 0", 0, -1},
+        Case{"missing, umask 0277", 0277, -1}, Case{"0755", 022, 0755}, Case{"0777", 022, 0777},
+        Case{"0711", 022, 0711}, Case{"0500", 022, 0500}, Case{"already 0700", 022, 0700}}) {
     ::umask(c.umask);
     std::string parent = root + "/" + c.name;
     std::string folder = parent + "/share/com.velq.desktop";
@@ -144,7 +144,8 @@ TEST_F(PrivateFolderTest, SomethingElseInThePlaceIsAnErrorAndIsLeftAlone) {
         Case{"file at a folder", make_private_file(dir), "Is a directory"},
         Case{"file at a pipe", make_private_file(pipe), "is not a regular file"}}) {
     ASSERT_FALSE(c.status.ok()) << c.name;
-    EXPECT_NE(c.status.error().message.find(c.says), std::string::npos) << c.name << ": " << c.status.error().message;
+    EXPECT_NE(c.status.error().message.find(c.says), std::string::npos)
+        << c.name << ": " << c.status.error().message;
   }
   EXPECT_EQ(rights(file), 0644u);
   EXPECT_EQ(rights(dir), 0755u);

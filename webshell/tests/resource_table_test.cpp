@@ -10,8 +10,8 @@
 namespace {
 
 using webshell::Image;
-using webshell::detail::KeptBytes;
 using webshell::MAX_DOCUMENT_BYTES;
+using webshell::detail::KeptBytes;
 using webshell::detail::PageImage;
 using webshell::detail::PageMenuEntry;
 using webshell::detail::ResourceTable;

@@ -25,7 +25,8 @@ TEST(SpellingLanguages, TheUsersLanguagesPickInstalledDictionaries) {
       {"each dictionary once", {"en_GB", "en_US", "en"}, {"en_US"}},
       {"nothing set", {}, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(spelling_dictionaries(c.languages, installed), c.dictionaries) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(spelling_dictionaries(c.languages, installed), c.dictionaries) << c.name;
   EXPECT_EQ(spelling_dictionaries({"sv_SE"}, {}), List{}) << "no dictionaries installed";
 }
 

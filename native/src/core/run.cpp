@@ -35,8 +35,8 @@ webshell::AppBuilder assemble(webshell::SetupStep setup) {
 
 void run(const StartupSteps& steps) {
   const webshell::Url start_url = resolve_start_url();
-  webshell::AppBuilder builder =
-      assemble([setup = steps.setup, start_url](const webshell::AppHandle& app) { return setup(app, start_url); });
+  webshell::AppBuilder builder = assemble(
+      [setup = steps.setup, start_url](const webshell::AppHandle& app) { return setup(app, start_url); });
 
   webshell::AppContext context =
       build_configuration_on_worker(packaged_assets(), steps.configuration, run_kind_of(start_url));

@@ -11,7 +11,8 @@
 namespace orvantis {
 
 // The setup step with the start address that run() read.
-using StartSetup = std::function<webshell::Status(const webshell::AppHandle&, const webshell::Url& start_url)>;
+using StartSetup =
+    std::function<webshell::Status(const webshell::AppHandle&, const webshell::Url& start_url)>;
 
 // The steps of start-up that can fail; the real ones unless a test puts its own in. The
 // backend is the program's choice (main() takes the platform's own), so that everything else

@@ -110,8 +110,8 @@ void SignInSessions::start(std::shared_ptr<const webshell::EventSink> app, std::
     // Listening already, so a browser that connects before the page hears of the port is
     // queued; the thread runs before the page is told, so a failure to start it is told.
     session->thread = std::thread(
-        [app, state, exchange = exchange_, stop = session->stop.get(), finished = session->finished](
-            webshell::UniqueFd socket) mutable {
+        [app, state, exchange = exchange_, stop = session->stop.get(),
+         finished = session->finished](webshell::UniqueFd socket) mutable {
           auth_callback_loop(std::move(app), std::move(state), std::move(socket), exchange, stop);
           finished->store(true);
         },

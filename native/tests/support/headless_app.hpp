@@ -18,12 +18,10 @@ struct HeadlessApp {
   explicit HeadlessApp(bool with_title_bar = true) {
     auto owned = std::make_unique<webshell::testing::HeadlessBackend>();
     backend = owned.get();
-    webshell::AppBuilder builder =
-        with_title_bar
-            ? assemble([](const webshell::AppHandle& handle) {
-                return setup_app(handle, resolve_start_url());
-              })
-            : webshell::AppBuilder();
+    webshell::AppBuilder builder = with_title_bar ? assemble([](const webshell::AppHandle& handle) {
+      return setup_app(handle, resolve_start_url());
+    })
+                                                  : webshell::AppBuilder();
     auto built =
         std::move(builder).build(build_configuration(packaged_assets(), RunKind::normal), std::move(owned));
     app.emplace(std::move(built).value());

@@ -118,7 +118,8 @@ HttpRecorder::HttpRecorder(std::uint16_t port, std::string page, Loopback where)
     if (::bind(listener6_.get(), reinterpret_cast<sockaddr*>(&addr6), sizeof addr6) != 0 ||
         ::listen(listener6_.get(), 16) != 0) {
       if (errno != EADDRNOTAVAIL && errno != EAFNOSUPPORT)
-        throw std::runtime_error("cannot listen on [::1]:" + std::to_string(port_) + ": " + std::strerror(errno));
+        throw std::runtime_error("cannot listen on [::1]:" + std::to_string(port_) + ": " +
+                                 std::strerror(errno));
       listener6_.reset();
     }
   }
@@ -136,7 +137,8 @@ HttpRecorder::~HttpRecorder() {
 
 void HttpRecorder::serve() {
   while (true) {
-    pollfd fds[3] = {{stop_reader_.get(), POLLIN, 0}, {listener_.get(), POLLIN, 0}, {listener6_.get(), POLLIN, 0}};
+    pollfd fds[3] = {
+        {stop_reader_.get(), POLLIN, 0}, {listener_.get(), POLLIN, 0}, {listener6_.get(), POLLIN, 0}};
     const nfds_t count = listener6_ ? 3 : 2;
     if (::poll(fds, count, -1) < 0 && errno != EINTR) return;
     if (fds[0].revents != 0) return;

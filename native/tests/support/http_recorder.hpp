@@ -1,13 +1,12 @@
 #pragma once
 
-// A small HTTP server on this machine's loopback addresses for end-to-end tests: it answers every GET with one test
-// page (and /report with an empty 204; /report.js is the pages' report(); /sign-in also sets
-// the cookie "session=kept"; /attachment/<name> is a file to save as <name>,
-// attachment_body(name); /stalled/<name> is the first STALLED_BYTES of a file to save as
-// <name>, after which nothing more comes (while it waits for the client to go, the server
-// answers nothing else); /pictures/<name> is a 2x1 PNG; /endless is a body without a length
-// that goes on while it is read; /redirect/<address> sends the client on to the address;
-// /npm/<path> is a file of the web apps installed from npm, see web_app_file()) and records
+// A small HTTP server on this machine's loopback addresses for end-to-end tests: it answers every GET with
+// one test page (and /report with an empty 204; /report.js is the pages' report(); /sign-in also sets the
+// cookie "session=kept"; /attachment/<name> is a file to save as <name>, attachment_body(name);
+// /stalled/<name> is the first STALLED_BYTES of a file to save as <name>, after which nothing more comes
+// (while it waits for the client to go, the server answers nothing else); /pictures/<name> is a 2x1 PNG;
+// /endless is a body without a length that goes on while it is read; /redirect/<address> sends the client on
+// to the address; /npm/<path> is a file of the web apps installed from npm, see web_app_file()) and records
 // each request it reads but /report.js.
 #include <nlohmann/json.hpp>
 

@@ -20,7 +20,8 @@ std::string document_of(const TestPage& page) {
          "</body></html>\n";
 }
 
-PageTest::PageTest(std::string page, Loopback where) : home(new_home()), server(3000, std::move(page), where) {}
+PageTest::PageTest(std::string page, Loopback where)
+    : home(new_home()), server(3000, std::move(page), where) {}
 
 PageTest::~PageTest() {
   shell.reset();

@@ -1,8 +1,8 @@
 #pragma once
 
 // The fixture of end-to-end tests whose page reports what it finds: the test page served
-// for every path on port 3000 of the loopback addresses (see HttpRecorder), the real program started on one of
-// its addresses with a private home, and the page's reports read back.
+// for every path on port 3000 of the loopback addresses (see HttpRecorder), the real program started on one
+// of its addresses with a private home, and the page's reports read back.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 

@@ -26,7 +26,8 @@ struct Picture {
   int height = 0;
   std::vector<Pixel> pixels;  // rows from the top
   Pixel at(int x, int y) const {
-    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(x)];
   }
 };
 

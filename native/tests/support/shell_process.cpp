@@ -171,7 +171,8 @@ ShellProcess::~ShellProcess() {
   std::istringstream log(stderr_text());
   for (std::string line; std::getline(log, line);) {
     if (line.find("-CRITICAL **") == std::string::npos) continue;
-    if (seatless && line.find("gdk_seat_get_keyboard: assertion 'GDK_IS_SEAT (seat)' failed") != std::string::npos)
+    if (seatless &&
+        line.find("gdk_seat_get_keyboard: assertion 'GDK_IS_SEAT (seat)' failed") != std::string::npos)
       continue;
     ADD_FAILURE() << "the shell logged: " << line;
   }
@@ -318,14 +319,18 @@ DragSource drag_source(const char* kind, const std::string& address) {
   return source;
 }
 
-bool drag_between(const std::string& from, const std::string& to, int x, int y, std::chrono::milliseconds hold) {
+bool drag_between(const std::string& from, const std::string& to, int x, int y,
+                  std::chrono::milliseconds hold) {
   const std::string script =
-      "eval $(xdotool getwindowgeometry --shell " + from + "); sx=$((X + 150)); sy=$((Y + 150)); "
-      "eval $(xdotool getwindowgeometry --shell " + to + "); dx=$((X + " + std::to_string(x) + ")); dy=$((Y + " +
-      std::to_string(y) + ")); xdotool mousemove $sx $sy; sleep 0.3; xdotool mousedown 1; sleep 0.2; "
+      "eval $(xdotool getwindowgeometry --shell " + from +
+      "); sx=$((X + 150)); sy=$((Y + 150)); "
+      "eval $(xdotool getwindowgeometry --shell " +
+      to + "); dx=$((X + " + std::to_string(x) + ")); dy=$((Y + " + std::to_string(y) +
+      ")); xdotool mousemove $sx $sy; sleep 0.3; xdotool mousedown 1; sleep 0.2; "
       "for i in $(seq 1 30); do xdotool mousemove $((sx + (dx - sx) * i / 30)) $((sy + (dy - sy) * i / 30)); "
       "sleep 0.05; done; for i in 1 2 3 4 5; do xdotool mousemove_relative -- 1 1; sleep 0.1; done; "
-      "sleep " + std::to_string(static_cast<double>(hold.count()) / 1000.0) + "; xdotool mouseup 1";
+      "sleep " +
+      std::to_string(static_cast<double>(hold.count()) / 1000.0) + "; xdotool mouseup 1";
   return command_output("sh -c '" + script + "'", std::chrono::seconds(30)).has_value();
 }
 

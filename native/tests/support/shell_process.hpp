@@ -69,7 +69,8 @@ std::size_t visible_window_count();
 std::optional<std::string> front_window();
 // The visible top-level window whose title matches `title` (an xdotool pattern), waiting at
 // most `timeout`.
-std::optional<std::string> wait_for_window_titled(const std::string& title, std::chrono::milliseconds timeout);
+std::optional<std::string> wait_for_window_titled(const std::string& title,
+                                                  std::chrono::milliseconds timeout);
 // The processes under `ancestor` (children, their children, ...) whose command line's first
 // word ends in `program`.
 std::vector<pid_t> descendants_running(pid_t ancestor, const std::string& program);
@@ -100,6 +101,7 @@ DragSource drag_source(const char* kind, const std::string& address);
 
 // Drags from the middle of the window `from` to (x, y) in the window `to`, in small steps,
 // holds still there for `hold`, and releases.
-bool drag_between(const std::string& from, const std::string& to, int x, int y, std::chrono::milliseconds hold);
+bool drag_between(const std::string& from, const std::string& to, int x, int y,
+                  std::chrono::milliseconds hold);
 
 }  // namespace orvantis::testing

@@ -10,7 +10,8 @@ LocalResponse respond_local(const Assets& assets, const Config& config, std::str
   try {
     std::optional<Asset> asset = assets.lookup(path);
     if (!asset) return {404, "text/plain", "not found", {}};
-    LocalResponse page{200, std::move(asset->media_type), std::move(asset->bytes), config.security.extra_response_headers};
+    LocalResponse page{200, std::move(asset->media_type), std::move(asset->bytes),
+                       config.security.extra_response_headers};
     const std::optional<std::string>& policy = config.build.developer_tools
                                                    ? config.security.dev_content_security_policy
                                                    : config.security.content_security_policy;

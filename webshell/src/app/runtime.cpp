@@ -204,12 +204,14 @@ std::optional<std::string> Runtime::page_refusal(const PageAsking& asking) {
   return gate_.refusal(asking);
 }
 
-bool Runtime::may_open_externally(const std::shared_ptr<NativeWindow>& window, std::string_view address) const {
+bool Runtime::may_open_externally(const std::shared_ptr<NativeWindow>& window,
+                                  std::string_view address) const {
   return bridge_.may_open(context_, OPEN_URL_COMMAND, window->label(), window->webview_label(), address);
 }
 
 void Runtime::open_externally(const std::shared_ptr<NativeWindow>& window, const std::string& address) {
-  if (may_open_externally(window, address)) backend_->desktop().open_with_default_handler(address, [](Status) {});
+  if (may_open_externally(window, address))
+    backend_->desktop().open_with_default_handler(address, [](Status) {});
 }
 
 const std::string& Runtime::bridge_world_script() const {

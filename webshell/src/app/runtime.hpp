@@ -82,7 +82,8 @@ class Runtime final : public BackendHost, public std::enable_shared_from_this<Ru
   void bridge_message(const std::shared_ptr<NativeWindow>& window, std::string message,
                       BridgeAnswer answer) override;
   std::optional<std::string> page_refusal(const PageAsking& asking) override;
-  bool may_open_externally(const std::shared_ptr<NativeWindow>& window, std::string_view address) const override;
+  bool may_open_externally(const std::shared_ptr<NativeWindow>& window,
+                           std::string_view address) const override;
   void open_externally(const std::shared_ptr<NativeWindow>& window, const std::string& address) override;
   const std::vector<std::string>& page_scripts() const override { return page_scripts_; }
   const std::vector<std::string>& permitted_page_scripts() const override { return permitted_page_scripts_; }

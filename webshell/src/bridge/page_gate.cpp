@@ -33,7 +33,8 @@ std::optional<CallOrigin> PageGate::caller(std::string_view address) {
     const std::uint16_t port = page->port().value_or(page->scheme() == "https" ? 443 : 80);
     if (auto why = unheld_loopback(page->host(), port)) {
       if (refused_loopback_.insert(std::string(page->origin())).second)
-        std::fprintf(stderr, "the page %s is given nothing of the shell's: %s\n", page->href().c_str(), why->c_str());
+        std::fprintf(stderr, "the page %s is given nothing of the shell's: %s\n", page->href().c_str(),
+                     why->c_str());
       return std::nullopt;
     }
   }
@@ -60,13 +61,11 @@ std::optional<std::string> PageGate::refusal(const PageAsking& asking) {
       std::optional<Url> inner;
       const std::string_view source = maker_of(asking.source, inner);
       const std::string_view starter = asking.starter.empty() ? asking.top : asking.starter;
-      if (!granted(asking.window, asking.top) || !granted(asking.window, starter))
-        return granted_nothing;
+      if (!granted(asking.window, asking.top) || !granted(asking.window, starter)) return granted_nothing;
       if (!granted(asking.window, source)) return "the download comes from a page that is granted nothing";
       return std::nullopt;
     }
-    case PageAsk::engine_permission:
-      return "the shell grants pages none of the engine's own permissions";
+    case PageAsk::engine_permission: return "the shell grants pages none of the engine's own permissions";
   }
   return "unknown request";
 }

@@ -8,7 +8,9 @@
 namespace webshell {
 namespace {
 
-platform::Desktop& desktop(const Invocation& inv) { return detail::HandleAccess::runtime(inv.app).desktop(); }
+platform::Desktop& desktop(const Invocation& inv) {
+  return detail::HandleAccess::runtime(inv.app).desktop();
+}
 
 std::string title_of(const Invocation& inv) {
   return optional_string_arg(inv.args, "title").value_or(inv.app.context().package.name);
@@ -47,7 +49,7 @@ void Dialog::register_commands(CommandRegistry& commands) {
   });
   commands.add("plugin:dialog|confirm", {"message", "title?"}, [](const Invocation& inv, Reply reply) {
     desktop(inv).ask_confirmation(title_of(inv), string_arg(inv.args, "message"),
-                               [reply](bool ok) { reply.resolve(ok); });
+                                  [reply](bool ok) { reply.resolve(ok); });
   });
   // Resolves with the chosen path (a list of them when several may be chosen), or null
   // when the user cancelled.

@@ -83,7 +83,8 @@ PageNotification notification_of(const Invocation& inv, const nlohmann::json& op
   const auto page = Url::parse(inv.caller.url);
   if (!icon || icon->empty() || !page) return n;
   n.icon_fetch.loopback = detail::served_from_loopback(*page);
-  if (auto address = Url::parse(*icon, &*page); address && !detail::refuse_fetch(*address, n.icon_fetch.loopback))
+  if (auto address = Url::parse(*icon, &*page);
+      address && !detail::refuse_fetch(*address, n.icon_fetch.loopback))
     n.icon = address->href();
   return n;
 }

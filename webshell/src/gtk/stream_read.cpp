@@ -33,7 +33,8 @@ void on_chunk(GObject* stream, GAsyncResult* result, gpointer data) {
   const OwnedBytes bytes(g_input_stream_read_bytes_finish(G_INPUT_STREAM(stream), result, error.out()));
   if (!bytes) {
     const bool cancelled = error.matches(G_IO_ERROR, G_IO_ERROR_CANCELLED);
-    return reading->done({cancelled ? StreamRead::End::cancelled : StreamRead::End::failed, {}, error.message()});
+    return reading->done(
+        {cancelled ? StreamRead::End::cancelled : StreamRead::End::failed, {}, error.message()});
   }
   gsize size = 0;
   const void* chunk = g_bytes_get_data(bytes.get(), &size);
@@ -45,7 +46,8 @@ void on_chunk(GObject* stream, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-void read_to_end(GInputStream* stream, gsize max, GCancellable* cancel, std::function<void(StreamRead)> done) {
+void read_to_end(GInputStream* stream, gsize max, GCancellable* cancel,
+                 std::function<void(StreamRead)> done) {
   read_next(std::make_unique<Reading>(
       Reading{ref_of(stream), max, cancel != nullptr ? ref_of(cancel) : nullptr, std::move(done), {}}));
 }

@@ -101,8 +101,7 @@ ClaimOutcome claim_running_copy(const std::string& folder, const HandOver& own, 
   if (errno != ENOENT && errno != ECONNREFUSED) return failed("cannot connect to " + path);
 
   // Nobody listens: a socket still there was left by a copy that ended.
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-    return failed("cannot remove the old " + path);
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return failed("cannot remove the old " + path);
   UniqueFd listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!listening || ::bind(listening.get(), generic(*address), sizeof *address) != 0 ||
       ::listen(listening.get(), BACKLOG) != 0)

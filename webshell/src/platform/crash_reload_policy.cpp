@@ -6,8 +6,8 @@ namespace webshell::detail {
 namespace {
 
 std::string times(std::size_t count) {
-  static constexpr std::array<const char*, 10> WORDS{"once",      "twice",      "three times", "four times",
-                                                     "five times", "six times",  "seven times", "eight times",
+  static constexpr std::array<const char*, 10> WORDS{"once",       "twice",     "three times", "four times",
+                                                     "five times", "six times", "seven times", "eight times",
                                                      "nine times", "ten times"};
   return count >= 1 && count <= WORDS.size() ? WORDS[count - 1] : std::to_string(count) + " times";
 }

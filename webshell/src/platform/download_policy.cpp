@@ -69,7 +69,8 @@ int move_without_replacing(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-Result<std::string> move_into_place(const std::string& file, const std::string& folder, const std::string& name) {
+Result<std::string> move_into_place(const std::string& file, const std::string& folder,
+                                    const std::string& name) {
   const std::size_t dot = name.rfind('.');
   const bool has_extension = dot != std::string::npos && dot > 0;
   const std::string stem = has_extension ? name.substr(0, dot) : name;

@@ -19,6 +19,7 @@ std::string safe_file_name(std::string_view suggested);
 // "report.txt", else "report (1).txt", "report (2).txt" ... up to 999. Each try is a move that
 // fails when the name is taken, so a file another program makes at the same moment is never
 // overwritten either. The path the file now has, or why it could not be moved.
-Result<std::string> move_into_place(const std::string& file, const std::string& folder, const std::string& name);
+Result<std::string> move_into_place(const std::string& file, const std::string& folder,
+                                    const std::string& name);
 
 }  // namespace webshell::detail::download

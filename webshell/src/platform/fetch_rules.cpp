@@ -37,7 +37,8 @@ bool served_from_loopback(const Url& page) {
 std::optional<std::string> refuse_fetch(const Url& address, bool loopback) {
   if (!served_over_http(address)) return "only http and https addresses are fetched, not " + address.href();
   if (is_blocked_port(port_of(address)))
-    return "the port " + std::to_string(port_of(address)) + " of " + address.href() + " is not one pages may use";
+    return "the port " + std::to_string(port_of(address)) + " of " + address.href() +
+           " is not one pages may use";
   if (is_loopback_host(address.host()) && !loopback)
     return "this machine's own address " + address.href() + " is fetched only for a page served from it";
   return std::nullopt;

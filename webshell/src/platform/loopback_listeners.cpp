@@ -125,7 +125,8 @@ int bind_error(const IpAddress& address, std::uint16_t port) {
     const int only = 1;
     ::setsockopt(probe.get(), IPPROTO_IPV6, IPV6_V6ONLY, &only, sizeof only);
   }
-  return ::bind(probe.get(), reinterpret_cast<const sockaddr*>(&where.storage), where.length) == 0 ? 0 : errno;
+  return ::bind(probe.get(), reinterpret_cast<const sockaddr*>(&where.storage), where.length) == 0 ? 0
+                                                                                                   : errno;
 }
 
 // The addresses the engine connects to for a page of the loopback host `host` that this
@@ -190,8 +191,9 @@ bool reaches(const Listener& listener, const IpAddress& target) {
   return listener.address == target;
 }
 
-std::optional<std::string> unheld_loopback(const std::vector<Listener>& listeners, const std::vector<IpAddress>& targets,
-                                           uid_t me, std::uint16_t port,
+std::optional<std::string> unheld_loopback(const std::vector<Listener>& listeners,
+                                           const std::vector<IpAddress>& targets, uid_t me,
+                                           std::uint16_t port,
                                            const std::function<bool(const IpAddress&)>& taken) {
   const std::string where = " on port " + std::to_string(port) + " of ";
   if (targets.empty()) return "the page's host names no loopback address of this machine";

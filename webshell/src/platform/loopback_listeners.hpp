@@ -25,8 +25,8 @@ std::string address_text(const IpAddress& address);  // "127.0.0.1", "[::1]"
 
 // A TCP socket listening on the port asked about.
 struct Listener {
-  IpAddress address;    // where it listens; all zeros: every address
-  bool from_ipv6_table; // an IPv6 socket, whose "every address" takes IPv4 connections too
+  IpAddress address;     // where it listens; all zeros: every address
+  bool from_ipv6_table;  // an IPv6 socket, whose "every address" takes IPv4 connections too
   uid_t owner;
 };
 
@@ -44,8 +44,9 @@ bool reaches(const Listener& listener, const IpAddress& target);
 // address, a listener of the user `me` reaches it, no listener of another user does, and the
 // address is taken on that port (`taken`: a socket bound there now fails), so that no other
 // user's program can have it, not even one that answered and then closed its listener.
-std::optional<std::string> unheld_loopback(const std::vector<Listener>& listeners, const std::vector<IpAddress>& targets,
-                                           uid_t me, std::uint16_t port,
+std::optional<std::string> unheld_loopback(const std::vector<Listener>& listeners,
+                                           const std::vector<IpAddress>& targets, uid_t me,
+                                           std::uint16_t port,
                                            const std::function<bool(const IpAddress&)>& taken);
 
 // The same on this machine, for a page of `host` (a loopback host) on `port`: the addresses

@@ -43,7 +43,8 @@ void decode_then_add(ImageWorker& worker, ResourceTable& resources, const Invoca
       (void)rt->post([&resources, reply, pixels, owner] {
         // Work on the main queue must not throw: a full table is the page's answer.
         try {
-          reply.resolve(resources.add(std::make_shared<PageImage>(std::move(*pixels), resources.kept(), owner), owner));
+          reply.resolve(
+              resources.add(std::make_shared<PageImage>(std::move(*pixels), resources.kept(), owner), owner));
         } catch (const std::exception& e) {
           reply.reject(e.what());
         }
@@ -54,7 +55,8 @@ void decode_then_add(ImageWorker& worker, ResourceTable& resources, const Invoca
 
 }  // namespace
 
-void add_image_commands(CommandRegistry& commands, ResourceTable& resources, const platform::Desktop& desktop) {
+void add_image_commands(CommandRegistry& commands, ResourceTable& resources,
+                        const platform::Desktop& desktop) {
   // Shared by the commands, which the registry keeps: the worker ends with the registry.
   auto worker = std::make_shared<ImageWorker>();
   // {"rgba": bytes, "width", "height"}: the pixels row by row from the top, four bytes each.

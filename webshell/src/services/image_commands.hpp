@@ -18,6 +18,7 @@ struct PageImage final : Resource {
 
 // The image service: images are resources, handed to the page as ids.
 // Pictures are decoded by `desktop`, which outlives the registry.
-void add_image_commands(CommandRegistry& commands, ResourceTable& resources, const platform::Desktop& desktop);
+void add_image_commands(CommandRegistry& commands, ResourceTable& resources,
+                        const platform::Desktop& desktop);
 
 }  // namespace webshell::detail

@@ -29,7 +29,8 @@ struct ImageWorker::State {
   }
 };
 
-ImageWorker::ImageWorker() : state_(std::make_shared<State>()), thread_([state = state_] { state->serve(); }) {}
+ImageWorker::ImageWorker()
+    : state_(std::make_shared<State>()), thread_([state = state_] { state->serve(); }) {}
 
 // Every job is bounded: a regular file of bounded size, a picture of bounded pixels. Dropped
 // jobs take their calls' replies with them, which answers those calls as unanswered.

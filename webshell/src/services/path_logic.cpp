@@ -104,7 +104,8 @@ bool is_absolute(std::string_view path) {
 
 // The strings are built with append, not as "literal" + std::string(...): at -O3, GCC 12
 // reads that form as an overlapping copy and warns (-Wrestrict, a false positive).
-std::string directory(std::string_view name, const platform::BaseDirectories& base, std::string_view identifier) {
+std::string directory(std::string_view name, const platform::BaseDirectories& base,
+                      std::string_view identifier) {
   auto present = [&](const std::optional<std::string>& dir) {
     if (!dir) throw std::runtime_error(std::string("this desktop has no ").append(name).append(" directory"));
     return *dir;

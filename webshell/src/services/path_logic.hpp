@@ -28,6 +28,7 @@ bool is_absolute(std::string_view path);
 // The folder a page names ("home", "config", "appData", ...) for the application
 // `identifier`; std::invalid_argument for an unknown name, std::runtime_error for a known
 // one this desktop has no folder for.
-std::string directory(std::string_view name, const platform::BaseDirectories& base, std::string_view identifier);
+std::string directory(std::string_view name, const platform::BaseDirectories& base,
+                      std::string_view identifier);
 
 }  // namespace webshell::detail::path

@@ -15,10 +15,10 @@ bool named(const xmlNode* node, const char* name) {
 }
 
 bool is_block(const xmlNode* node) {
-  static constexpr std::array BLOCKS{"address", "article", "aside",  "blockquote", "dd",     "div", "dl",
-                                     "dt",      "footer",  "form",   "h1",         "h2",     "h3",  "h4",
-                                     "h5",      "h6",      "header", "hr",         "li",     "main", "nav",
-                                     "ol",      "p",       "pre",    "section",    "table",  "tr",  "ul"};
+  static constexpr std::array BLOCKS{"address", "article", "aside",  "blockquote", "dd",    "div",  "dl",
+                                     "dt",      "footer",  "form",   "h1",         "h2",    "h3",   "h4",
+                                     "h5",      "h6",      "header", "hr",         "li",    "main", "nav",
+                                     "ol",      "p",       "pre",    "section",    "table", "tr",   "ul"};
   for (const char* name : BLOCKS)
     if (named(node, name)) return true;
   return false;
@@ -62,7 +62,8 @@ void gather(const xmlNode* node, Gatherer& out, int depth) {
       continue;
     }
     if (node->type != XML_ELEMENT_NODE) continue;
-    if (named(node, "script") || named(node, "style") || named(node, "head") || named(node, "template")) continue;
+    if (named(node, "script") || named(node, "style") || named(node, "head") || named(node, "template"))
+      continue;
     if (named(node, "br")) {
       out.line_break();
       continue;
@@ -83,9 +84,9 @@ struct FreeDocument {
 
 std::string html_to_plain_text(std::string_view html) {
   if (html.empty() || html.size() > INT_MAX) return {};
-  const std::unique_ptr<xmlDoc, FreeDocument> doc(htmlReadMemory(
-      html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
-      HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
+  const std::unique_ptr<xmlDoc, FreeDocument> doc(
+      htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
+                     HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
   if (!doc) return {};
   Gatherer out;
   gather(doc->children, out, 0);

@@ -35,7 +35,6 @@ constexpr std::array<std::uint8_t, 256> SETS = build_sets();
 
 }  // namespace
 
-
 bool in_encode_set(unsigned char byte, EncodeSet set) {
   return (SETS[byte] & bit(set)) != 0;
 }

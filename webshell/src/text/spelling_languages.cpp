@@ -21,7 +21,8 @@ std::string_view language_of(std::string_view name) {
 }
 
 void add_once(std::vector<std::string>& list, std::string name) {
-  if (!name.empty() && name != "C" && name != "POSIX" && std::find(list.begin(), list.end(), name) == list.end())
+  if (!name.empty() && name != "C" && name != "POSIX" &&
+      std::find(list.begin(), list.end(), name) == list.end())
     list.push_back(std::move(name));
 }
 

@@ -19,7 +19,7 @@ namespace webshell {
 struct Config {
   struct Identity {
     std::string product_name;  // window titles, the application's name to the desktop
-    std::string identifier;  // reverse-DNS; keys the single running copy and the data folders
+    std::string identifier;    // reverse-DNS; keys the single running copy and the data folders
   } identity;
 
   struct Application {

@@ -88,7 +88,8 @@ class BackendHost {
   virtual std::optional<std::string> page_refusal(const PageAsking& asking) = 0;
   // Whether the page shown in `window` may have `address` opened in the desktop's browser, as
   // its own call of the opener would (a link of the page the user asks to open).
-  virtual bool may_open_externally(const std::shared_ptr<NativeWindow>& window, std::string_view address) const = 0;
+  virtual bool may_open_externally(const std::shared_ptr<NativeWindow>& window,
+                                   std::string_view address) const = 0;
   // Opens `address` so, when may_open_externally() allows it; a failure is dropped.
   virtual void open_externally(const std::shared_ptr<NativeWindow>& window, const std::string& address) = 0;
   // The scripts every page gets in its own world, in order, and the bridge's private one.

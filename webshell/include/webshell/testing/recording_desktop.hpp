@@ -42,7 +42,8 @@ class RecordingDesktop final : public platform::Desktop {
     report = std::move(sink);
     return true;
   }
-  void show_message(const std::string& title, const std::string& message, std::function<void()> done) override {
+  void show_message(const std::string& title, const std::string& message,
+                    std::function<void()> done) override {
     messages.push_back({{title, message}, std::move(done)});
   }
   void ask_confirmation(const std::string& title, const std::string& message,

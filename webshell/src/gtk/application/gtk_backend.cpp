@@ -7,17 +7,17 @@
 #include <cstdlib>
 
 #include "gtk/application/about_dialog.hpp"
-#include "gtk/window/download_guard.hpp"
 #include "gtk/application/end_signals.hpp"
+#include "gtk/application/local_scheme.hpp"
+#include "gtk/application/spelling.hpp"
+#include "gtk/application/web_process_extensions.hpp"
+#include "gtk/desktop/status_notifier.hpp"
+#include "gtk/render_setup.hpp"
+#include "gtk/window/download_guard.hpp"
+#include "gtk/window/page_first_keys.hpp"
 #include "instance/instance_claim.hpp"
 #include "instance/process_launch.hpp"
-#include "gtk/application/local_scheme.hpp"
-#include "gtk/window/page_first_keys.hpp"
 #include "platform/private_folder.hpp"
-#include "gtk/render_setup.hpp"
-#include "gtk/application/spelling.hpp"
-#include "gtk/desktop/status_notifier.hpp"
-#include "gtk/application/web_process_extensions.hpp"
 
 namespace webshell {
 
@@ -70,7 +70,8 @@ Status keep_website_data() {
   if (private_file.ok())
     webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session),
                                                  path.get(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  if (!private_file.ok()) return Error{"cannot keep the website data private: " + private_file.error().message};
+  if (!private_file.ok())
+    return Error{"cannot keep the website data private: " + private_file.error().message};
   return {};
 }
 
@@ -140,7 +141,8 @@ Status GtkBackend::start(BackendHost& host) {
 
   install_style();
   clipboard_ = std::make_unique<ForeignClipboard>(gdk_display_get_default());
-  if (Status loaded = load_web_process_extensions(webkit_web_context_get_default()); !loaded.ok()) return loaded;
+  if (Status loaded = load_web_process_extensions(webkit_web_context_get_default()); !loaded.ok())
+    return loaded;
   appearance_ = std::make_unique<DesktopAppearance>();
   if (Status kept = keep_website_data(); !kept.ok()) return kept;
   register_local_scheme(webkit_web_context_get_default(), ctx);

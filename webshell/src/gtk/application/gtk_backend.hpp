@@ -6,12 +6,12 @@
 #include <optional>
 #include <vector>
 
+#include "gtk/application/end_signals.hpp"
+#include "gtk/application/gtk_menu.hpp"
 #include "gtk/desktop/desktop_appearance.hpp"
 #include "gtk/desktop/desktop_services.hpp"
-#include "gtk/application/end_signals.hpp"
 #include "gtk/desktop/foreign_clipboard.hpp"
 #include "gtk/glib_ownership.hpp"
-#include "gtk/application/gtk_menu.hpp"
 #include "gtk/window/gtk_window.hpp"
 #include "instance/instance_listener.hpp"
 #include "webshell/backend/backend.hpp"
@@ -55,10 +55,10 @@ class GtkBackend final : public Backend {
   GtkDesktop desktop_;
   ObjectRef<GtkApplication> app_;
   std::unique_ptr<MenuBinding> menu_;
-  std::unique_ptr<MenuBinding> popup_;  // the context menu shown last, of any window
-  std::unique_ptr<EndSignals> end_signals_;  // while the run loop runs
+  std::unique_ptr<MenuBinding> popup_;             // the context menu shown last, of any window
+  std::unique_ptr<EndSignals> end_signals_;        // while the run loop runs
   std::unique_ptr<DesktopAppearance> appearance_;  // from start until shut down
-  std::unique_ptr<ForeignClipboard> clipboard_;     // from start until shut down
+  std::unique_ptr<ForeignClipboard> clipboard_;    // from start until shut down
   std::vector<std::weak_ptr<GtkNativeWindow>> windows_;
   bool started_ = false;
   int exit_code_ = 0;

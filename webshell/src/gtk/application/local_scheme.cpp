@@ -13,9 +13,8 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   const auto* context = static_cast<const AppContext*>(data);
   const OwnedUri uri(g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr));
   const char* host = uri ? g_uri_get_host(uri.get()) : nullptr;
-  LocalResponse answer =
-      respond_local(context->assets, context->config, host != nullptr ? host : "",
-                    webkit_uri_scheme_request_get_path(request));
+  LocalResponse answer = respond_local(context->assets, context->config, host != nullptr ? host : "",
+                                       webkit_uri_scheme_request_get_path(request));
 
   // The bytes lend the body's own buffer, and free the body when the engine is done with them.
   auto body = std::make_unique<std::string>(std::move(answer.body));
@@ -30,7 +29,8 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   if (!answer.headers.empty()) {
     // The response takes the headers over.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+    for (const auto& [name, value] : answer.headers)
+      soup_message_headers_append(headers, name.c_str(), value.c_str());
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);
   }
   webkit_uri_scheme_request_finish_with_response(request, response.get());
@@ -40,7 +40,8 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 
 void register_local_scheme(WebKitWebContext* context, const AppContext& app) {
   std::string scheme(LOCAL_SCHEME);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve, const_cast<AppContext*>(&app), nullptr);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve, const_cast<AppContext*>(&app),
+                                         nullptr);
   // Pages of the shell's own count as a secure context, like pages served over HTTPS.
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
                                                         scheme.c_str());

@@ -16,7 +16,8 @@ Status load_web_process_extensions(WebKitWebContext* context) {
   if (!program) return Error{"cannot tell where the program is installed"};
   const OwnedString folder(g_path_get_dirname(program.get()));
   const OwnedString name(g_path_get_basename(program.get()));
-  const OwnedString extensions(g_build_filename(folder.get(), "..", "lib", name.get(), "web-process", nullptr));
+  const OwnedString extensions(
+      g_build_filename(folder.get(), "..", "lib", name.get(), "web-process", nullptr));
   const OwnedString rules(g_build_filename(extensions.get(), FRAME_RULES, nullptr));
   if (!g_file_test(rules.get(), G_FILE_TEST_IS_REGULAR))
     return Error{std::string("the shell's rules for frames are missing: ") + rules.get()};

@@ -18,9 +18,9 @@ GtkWindow* active_window() {
 // GTK 4.8 has no newer dialog object; the message dialog is still the toolkit's own.
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 GtkWidget* message_dialog(const std::string& title, const std::string& message, GtkButtonsType buttons) {
-  GtkWidget* dialog =
-      gtk_message_dialog_new(active_window(), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                             GTK_MESSAGE_OTHER, buttons, "%s", title.c_str());
+  GtkWidget* dialog = gtk_message_dialog_new(
+      active_window(), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_OTHER, buttons, "%s", title.c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", message.c_str());
   return dialog;
 }

@@ -85,7 +85,8 @@ void on_restarted(SoupMessage* message, gpointer data) {
 // Once connected, before anything is sent: a name may stand for this machine's own address.
 void on_network_event(SoupMessage*, GSocketClientEvent event, GIOStream* connection, gpointer data) {
   auto* fetch = static_cast<Fetch*>(data);
-  if (event != G_SOCKET_CLIENT_CONNECTED || fetch->limits.loopback || !G_IS_SOCKET_CONNECTION(connection)) return;
+  if (event != G_SOCKET_CLIENT_CONNECTED || fetch->limits.loopback || !G_IS_SOCKET_CONNECTION(connection))
+    return;
   const ObjectRef<GSocketAddress> remote =
       adopt(g_socket_connection_get_remote_address(G_SOCKET_CONNECTION(connection), nullptr));
   if (!remote || !G_IS_INET_SOCKET_ADDRESS(remote.get())) return;

@@ -25,11 +25,13 @@ bool watch_notifications(std::function<void(const NotificationReport&)> sink);
 void show_message(const std::string& title, const std::string& message, std::function<void()> done);
 void ask_confirmation(const std::string& title, const std::string& message, std::function<void(bool)> done);
 // The toolkit's file chooser: the desktop portal's when there is one.
-void choose_files(const OpenDialog& dialog, std::function<void(std::optional<std::vector<std::string>>)> done);
+void choose_files(const OpenDialog& dialog,
+                  std::function<void(std::optional<std::vector<std::string>>)> done);
 platform::BaseDirectories user_directories();
 // At most a few fetches at once, read piece by piece so that a body without a length stops
 // at the bound.
-void fetch(const std::string& url, FetchLimits limits, std::function<void(Result<std::vector<std::uint8_t>>)> done);
+void fetch(const std::string& url, FetchLimits limits,
+           std::function<void(Result<std::vector<std::uint8_t>>)> done);
 
 class GtkDesktop final : public platform::Desktop {
  public:
@@ -38,7 +40,8 @@ class GtkDesktop final : public platform::Desktop {
                          std::function<void(Result<std::uint32_t>)> done) override;
   void close_notification(std::uint32_t id, std::function<void(Status)> done) override;
   bool watch_notifications(std::function<void(const NotificationReport&)> sink) override;
-  void show_message(const std::string& title, const std::string& message, std::function<void()> done) override;
+  void show_message(const std::string& title, const std::string& message,
+                    std::function<void()> done) override;
   void ask_confirmation(const std::string& title, const std::string& message,
                         std::function<void(bool)> done) override;
   void choose_files(const OpenDialog& dialog,

@@ -28,7 +28,8 @@ struct ForeignClipboard::Reading {
 };
 
 ForeignClipboard::ForeignClipboard(GdkDisplay* display)
-    : clipboard_(gdk_display_get_clipboard(display)), toplevels_(gtk_window_get_toplevels()),
+    : clipboard_(gdk_display_get_clipboard(display)),
+      toplevels_(gtk_window_get_toplevels()),
       cancel_(adopt(g_cancellable_new())) {
   g_signal_connect(clipboard_, "changed", G_CALLBACK(on_changed), this);
   g_signal_connect(toplevels_, "items-changed", G_CALLBACK(on_toplevels), this);
@@ -50,7 +51,8 @@ void ForeignClipboard::on_changed(GdkClipboard*, gpointer self) {
   static_cast<ForeignClipboard*>(self)->look();
 }
 
-void ForeignClipboard::on_toplevels(GListModel* toplevels, guint position, guint, guint added, gpointer self) {
+void ForeignClipboard::on_toplevels(GListModel* toplevels, guint position, guint, guint added,
+                                    gpointer self) {
   // A window leaves the list when it is destroyed, and its handler goes with it.
   for (guint i = position; i < position + added; ++i) {
     const ObjectRef<GObject> window = adopt(static_cast<GObject*>(g_list_model_get_item(toplevels, i)));
@@ -95,7 +97,8 @@ void ForeignClipboard::look() {
 }
 
 void ForeignClipboard::next(const std::shared_ptr<Reading>& reading) {
-  if (reading->generation != generation_) return;  // changed while it was read: the change has its own reading
+  if (reading->generation != generation_)
+    return;  // changed while it was read: the change has its own reading
   const char* mime = reading->text_wanted ? UTF8_TEXT : reading->html_wanted ? "text/html" : nullptr;
   if (mime == nullptr) return offer(*reading);
   (reading->text_wanted ? reading->text_wanted : reading->html_wanted) = false;

@@ -20,7 +20,8 @@ bool GtkDesktop::watch_notifications(std::function<void(const NotificationReport
   return gtk::watch_notifications(std::move(sink));
 }
 
-void GtkDesktop::show_message(const std::string& title, const std::string& message, std::function<void()> done) {
+void GtkDesktop::show_message(const std::string& title, const std::string& message,
+                              std::function<void()> done) {
   gtk::show_message(title, message, std::move(done));
 }
 
@@ -34,7 +35,9 @@ void GtkDesktop::choose_files(const OpenDialog& dialog,
   gtk::choose_files(dialog, std::move(done));
 }
 
-platform::BaseDirectories GtkDesktop::user_directories() { return gtk::user_directories(); }
+platform::BaseDirectories GtkDesktop::user_directories() {
+  return gtk::user_directories();
+}
 
 void GtkDesktop::fetch(const std::string& url, FetchLimits limits,
                        std::function<void(Result<std::vector<std::uint8_t>>)> done) {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "gtk/glib_ownership.hpp"
 #include "gtk/desktop/image_codec.hpp"
+#include "gtk/glib_ownership.hpp"
 
 namespace webshell::gtk {
 
@@ -24,8 +24,8 @@ void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer d
   auto* size = static_cast<PictureSize*>(data);
   size->width = width;
   size->height = height;
-  size->too_large = width <= 0 || height <= 0 ||
-                    std::uint64_t(width) * std::uint64_t(height) > MAX_DECODED_PIXELS;
+  size->too_large =
+      width <= 0 || height <= 0 || std::uint64_t(width) * std::uint64_t(height) > MAX_DECODED_PIXELS;
   if (size->too_large) gdk_pixbuf_loader_set_size(loader, 0, 0);
 }
 

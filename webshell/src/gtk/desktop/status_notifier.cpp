@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "gtk/desktop/bus_interfaces.hpp"
-#include "gtk/glib_ownership.hpp"
 #include "gtk/desktop/status_menu.hpp"
+#include "gtk/glib_ownership.hpp"
 
 namespace webshell::gtk {
 namespace {

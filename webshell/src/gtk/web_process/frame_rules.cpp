@@ -32,7 +32,8 @@ constexpr const char* HOLD_FRAME = R"js((() => {
   fix(self, 'print', () => {});
 })();)js";
 
-void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* /*page*/, WebKitFrame* frame, gpointer) {
+void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* /*page*/, WebKitFrame* frame,
+                              gpointer) {
   if (webkit_frame_is_main_frame(frame)) return;
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
   if (context == nullptr) return;
@@ -43,7 +44,8 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* /*page*/,
 
 }  // namespace
 
-extern "C" G_MODULE_EXPORT void webkit_web_process_extension_initialize(WebKitWebProcessExtension* /*extension*/) {
-  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
-                   nullptr);
+extern "C" G_MODULE_EXPORT void webkit_web_process_extension_initialize(
+    WebKitWebProcessExtension* /*extension*/) {
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
+                   G_CALLBACK(on_window_object_cleared), nullptr);
 }

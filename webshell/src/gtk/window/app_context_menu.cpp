@@ -129,7 +129,8 @@ gboolean AppContextMenu::on_context_menu(WebKitWebView* /*view*/, WebKitContextM
 
 void AppContextMenu::fit(WebKitContextMenu* menu, WebKitHitTestResult* hit) {
   const bool developer_tools = host_.context().config.build.developer_tools;
-  const char* link = webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
+  const char* link =
+      webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
   std::shared_ptr<NativeWindow> window = window_.lock();
   ObjectRef<WebKitContextMenuItem> open_link;
   if (link != nullptr && window && host_.may_open_externally(window, link)) {

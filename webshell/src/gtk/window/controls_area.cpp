@@ -11,7 +11,8 @@ namespace webshell::gtk {
 namespace {
 
 std::string controls_script(const std::string& area) {
-  return std::string(reinterpret_cast<const char*>(detail::js::window_controls), detail::js::window_controls_size) +
+  return std::string(reinterpret_cast<const char*>(detail::js::window_controls),
+                     detail::js::window_controls_size) +
          "(" + area + ");\n";
 }
 
@@ -19,7 +20,8 @@ std::string controls_script(const std::string& area) {
 
 ControlsArea::ControlsArea(GtkWindow* window, WebKitWebView* view, GtkWidget* strip)
     : window_(window), view_(ref_of(view)), strip_(strip) {
-  install(nlohmann::json{{"visible", strip != nullptr}, {"x", 0}, {"y", 0}, {"width", 0}, {"height", 0}}.dump());
+  install(
+      nlohmann::json{{"visible", strip != nullptr}, {"x", 0}, {"y", 0}, {"width", 0}, {"height", 0}}.dump());
   g_signal_connect(window_, "realize", G_CALLBACK(on_realize), this);
   g_signal_connect(window_, "unrealize", G_CALLBACK(on_unrealize), this);
   if (gtk_widget_get_realized(GTK_WIDGET(window_))) on_realize(GTK_WIDGET(window_), this);
@@ -85,9 +87,10 @@ void ControlsArea::measure() {
   const std::string measured = area.dump();
   if (measured == area_) return;
   install(measured);
-  const std::string update = "window.__webshellWindowControls && window.__webshellWindowControls(" + measured + ")";
-  webkit_web_view_evaluate_javascript(view_.get(), update.c_str(), static_cast<gssize>(update.size()), nullptr,
-                                      nullptr, nullptr, nullptr, nullptr);
+  const std::string update =
+      "window.__webshellWindowControls && window.__webshellWindowControls(" + measured + ")";
+  webkit_web_view_evaluate_javascript(view_.get(), update.c_str(), static_cast<gssize>(update.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace webshell::gtk

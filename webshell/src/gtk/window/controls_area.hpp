@@ -33,7 +33,7 @@ class ControlsArea {
 
   GtkWindow* window_;
   ObjectRef<WebKitWebView> view_;
-  GtkWidget* strip_;  // the window's, or null
+  GtkWidget* strip_;                    // the window's, or null
   WebKitUserScript* script_ = nullptr;  // ours, in the view's content manager
   std::string area_;                    // the last measure, as the page gets it
   ObjectRef<GdkFrameClock> clock_;

@@ -93,9 +93,9 @@ void listen_for_clicks() {
   if (!bus) return;
   listening = true;
   // Only the notification service's clicks: any program on the bus can send a signal so named.
-  g_dbus_connection_signal_subscribe(bus.get(), "org.freedesktop.Notifications", "org.freedesktop.Notifications", "ActionInvoked",
-                                     "/org/freedesktop/Notifications", nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-                                     on_action, nullptr, nullptr);
+  g_dbus_connection_signal_subscribe(
+      bus.get(), "org.freedesktop.Notifications", "org.freedesktop.Notifications", "ActionInvoked",
+      "/org/freedesktop/Notifications", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_action, nullptr, nullptr);
 }
 
 void announce(const std::string& app_name, const std::string& path) {
@@ -185,7 +185,8 @@ gboolean DownloadGuard::on_decide_policy(WebKitWebView* view, WebKitPolicyDecisi
   auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
   if (webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
   // What the engine would save rather than show: an attachment, or what it cannot show.
-  SoupMessageHeaders* answer = webkit_uri_response_get_http_headers(webkit_response_policy_decision_get_response(response));
+  SoupMessageHeaders* answer =
+      webkit_uri_response_get_http_headers(webkit_response_policy_decision_get_response(response));
   const char* disposition = answer ? soup_message_headers_get_one(answer, "Content-Disposition") : nullptr;
   const bool attachment = disposition != nullptr && g_ascii_strncasecmp(disposition, "attachment", 10) == 0;
   if (!attachment && webkit_response_policy_decision_is_mime_type_supported(response)) return FALSE;
@@ -194,11 +195,12 @@ gboolean DownloadGuard::on_decide_policy(WebKitWebView* view, WebKitPolicyDecisi
   WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
   SoupMessageHeaders* sent = webkit_uri_request_get_http_headers(request);
   const char* frame = sent ? soup_message_headers_get_one(sent, "Referer") : nullptr;
-  if (frame != nullptr && frame[0] != '\0' && !self->host_.page_refusal({.what = PageAsk::download,
-                                                     .window = self->window_label_,
-                                                     .top = text(webkit_web_view_get_uri(view)),
-                                                     .source = text(webkit_uri_request_get_uri(request)),
-                                                     .starter = frame}))
+  if (frame != nullptr && frame[0] != '\0' &&
+      !self->host_.page_refusal({.what = PageAsk::download,
+                                 .window = self->window_label_,
+                                 .top = text(webkit_web_view_get_uri(view)),
+                                 .source = text(webkit_uri_request_get_uri(request)),
+                                 .starter = frame}))
     return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
@@ -208,19 +210,20 @@ void DownloadGuard::on_started(WebKitNetworkSession*, WebKitDownload* download, 
   auto* self = static_cast<DownloadGuard*>(data);
   WebKitWebView* from = webkit_download_get_web_view(download);
   if (from != nullptr && from != self->view_.get()) return;  // another window's guard decides
-  if (from == nullptr || self->host_.page_refusal({.what = PageAsk::download,
-                                                    .window = self->window_label_,
-                                                    .top = text(webkit_web_view_get_uri(from)),
-                                                    .source = text(webkit_uri_request_get_uri(
-                                                        webkit_download_get_request(download)))})) {
+  if (from == nullptr ||
+      self->host_.page_refusal(
+          {.what = PageAsk::download,
+           .window = self->window_label_,
+           .top = text(webkit_web_view_get_uri(from)),
+           .source = text(webkit_uri_request_get_uri(webkit_download_get_request(download)))})) {
     webkit_download_cancel(download);
     return;
   }
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
   g_signal_connect(download, "failed", G_CALLBACK(on_failed), nullptr);
-  g_signal_connect_data(
-      download, "finished", G_CALLBACK(on_finished),
-      Box<std::string>::make(self->host_.context().package.name), Box<std::string>::free_closure, G_CONNECT_DEFAULT);
+  g_signal_connect_data(download, "finished", G_CALLBACK(on_finished),
+                        Box<std::string>::make(self->host_.context().package.name),
+                        Box<std::string>::free_closure, G_CONNECT_DEFAULT);
 }
 
 }  // namespace webshell::gtk

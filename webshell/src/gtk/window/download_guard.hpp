@@ -10,8 +10,8 @@
 namespace webshell::gtk {
 
 // Takes the downloads of one web view, and only those the page gate allows (a page granted
-// commands, and a file of such a page, started by such a page): each lands under a new name in the user's download folder
-// and is announced by a desktop notification whose click opens that folder. Every other
+// commands, and a file of such a page, started by such a page): each lands under a new name in the user's
+// download folder and is announced by a desktop notification whose click opens that folder. Every other
 // download is cancelled before anything is written; so is one that belongs to no web view.
 // An answer a frame navigated to becomes a download only when that frame's page is permitted
 // too (its request names it as the referrer; a frame that hides it gets no download).

@@ -115,8 +115,9 @@ gboolean on_call(WebKitUserContentManager* /*manager*/, JSCValue* value, WebKitS
     pending->answer(Answered::unread, "invalid bridge message");
     return TRUE;
   }
-  connection->host.bridge_message(window, std::move(*message),
-                                  [pending](Answered how, std::string answer) { pending->answer(how, answer); });
+  connection->host.bridge_message(window, std::move(*message), [pending](Answered how, std::string answer) {
+    pending->answer(how, answer);
+  });
   return TRUE;
 }
 

@@ -4,8 +4,8 @@
 
 #include "gtk/glib_ownership.hpp"
 #include "gtk/window/page_first_keys.hpp"
-#include "platform/zoom_levels.hpp"
 #include "gtk/window/window_icon.hpp"
+#include "platform/zoom_levels.hpp"
 
 namespace webshell::gtk {
 namespace {
@@ -105,8 +105,8 @@ void GtkNativeWindow::build(GtkApplication* app, const WindowOptions& options, G
     if (options.hidden_title) gtk_header_bar_set_title_widget(GTK_HEADER_BAR(header), gtk_label_new(nullptr));
     gtk_window_set_titlebar(window_, header);
   }
-  guards_ = std::make_unique<WindowGuards>(GuardedWindow{window_, view_, strip_, weak_from_this(), label_, options.url},
-                                           host_);
+  guards_ = std::make_unique<WindowGuards>(
+      GuardedWindow{window_, view_, strip_, weak_from_this(), label_, options.url}, host_);
   gtk_overlay_add_overlay(GTK_OVERLAY(content), guards_->find.bar());
   // The smallest content area: the window cannot be made smaller than its child.
   if (options.min_inner_size)
@@ -115,7 +115,8 @@ void GtkNativeWindow::build(GtkApplication* app, const WindowOptions& options, G
 
   // The engine's document cannot be linked into the window's accessible tree with this
   // toolkit, so the web view is what a screen reader lands on: it is named after the page.
-  gtk_accessible_update_property(GTK_ACCESSIBLE(view_), GTK_ACCESSIBLE_PROPERTY_LABEL, options.title.c_str(), -1);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(view_), GTK_ACCESSIBLE_PROPERTY_LABEL, options.title.c_str(),
+                                 -1);
   g_signal_connect(view_, "notify::title", G_CALLBACK(on_page_title), nullptr);
   g_signal_connect(window_, "notify::fullscreened", G_CALLBACK(on_full_screen_changed), this);
   g_signal_connect(window_, "enable-debugging", G_CALLBACK(on_enable_debugging), this);
@@ -289,7 +290,8 @@ void GtkNativeWindow::add_window_keys() {
                               {"<Control>p", print_page},
                               {"F11", toggle_full_screen}},
                              this);
-  if (host_.context().config.build.developer_tools) run_window_keys_after_page(window_, {{"F12", show_inspector}}, this);
+  if (host_.context().config.build.developer_tools)
+    run_window_keys_after_page(window_, {{"F12", show_inspector}}, this);
   // Ctrl+wheel zooms too: the engine hands the window the wheel events the page did not cancel
   // (a plain wheel scrolls the page, and stays there).
   GtkEventController* wheel = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_VERTICAL);
@@ -298,8 +300,10 @@ void GtkNativeWindow::add_window_keys() {
   gtk_widget_add_controller(GTK_WIDGET(window_), wheel);
 }
 
-gboolean GtkNativeWindow::on_wheel(GtkEventControllerScroll* controller, double /*dx*/, double dy, gpointer data) {
-  if ((gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(controller)) & GDK_CONTROL_MASK) == 0)
+gboolean GtkNativeWindow::on_wheel(GtkEventControllerScroll* controller, double /*dx*/, double dy,
+                                   gpointer data) {
+  if ((gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(controller)) & GDK_CONTROL_MASK) ==
+      0)
     return FALSE;
   auto* self = static_cast<GtkNativeWindow*>(data);
   // A mouse wheel's notch is 1; a touchpad sends fractions, a step once they add up to one.
@@ -392,7 +396,8 @@ void GtkNativeWindow::on_destroy(GtkWidget* /*window*/, gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
   g_signal_handlers_disconnect_by_data(self->window_, self);
   g_signal_handlers_disconnect_by_data(self->view_, self);
-  if (self->popup_ != nullptr) g_object_remove_weak_pointer(G_OBJECT(self->popup_), reinterpret_cast<gpointer*>(&self->popup_));
+  if (self->popup_ != nullptr)
+    g_object_remove_weak_pointer(G_OBJECT(self->popup_), reinterpret_cast<gpointer*>(&self->popup_));
   self->popup_ = nullptr;
   self->guards_.reset();
   self->window_ = nullptr;

@@ -95,8 +95,8 @@ class GtkNativeWindow final : public NativeWindow, public std::enable_shared_fro
   WebKitWebView* view_ = nullptr;
   GtkWidget* strip_ = nullptr;
   GtkMenuButton* menu_button_ = nullptr;
-  double wheel_ = 0;  // Ctrl+wheel scrolled since the last zoom step
-  GtkWidget* popup_ = nullptr;  // the page's context menu shown last; cleared by GTK when it goes
+  double wheel_ = 0;                      // Ctrl+wheel scrolled since the last zoom step
+  GtkWidget* popup_ = nullptr;            // the page's context menu shown last; cleared by GTK when it goes
   std::unique_ptr<WindowGuards> guards_;  // from build until the window is destroyed
 };
 

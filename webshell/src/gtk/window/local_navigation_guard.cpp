@@ -36,7 +36,8 @@ void LocalNavigationGuard::load(const std::string& uri) {
 }
 
 bool LocalNavigationGuard::allowed(WebKitNavigationAction* action) {
-  std::optional<Url> target = parsed(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  std::optional<Url> target =
+      parsed(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
   if (!is_local(target)) return true;
   if (asked_ && *asked_ == target->href()) {
     asked_.reset();

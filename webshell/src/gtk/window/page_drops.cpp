@@ -1,14 +1,14 @@
 #include "gtk/window/page_drops.hpp"
 
 #include <glib/gstdio.h>
-#include <nlohmann/json.hpp>
 #include <sys/stat.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
 
-#include "gtk/window/gtk_bridge.hpp"
 #include "gtk/stream_read.hpp"
+#include "gtk/window/gtk_bridge.hpp"
 #include "js/page_drops_js.hpp"
 
 namespace webshell::gtk {
@@ -16,12 +16,15 @@ namespace {
 
 // The forms a drop is read in, most wanted first: a list of files or links, text, markup,
 // a picture.
-constexpr const char* READ_AS[] = {"text/uri-list", "text/plain;charset=utf-8", "UTF8_STRING", "text/plain",
-                                   "TEXT",          "STRING",                   "text/html",   "image/png",
+constexpr const char* READ_AS[] = {"text/uri-list", "text/plain;charset=utf-8",
+                                   "UTF8_STRING",   "text/plain",
+                                   "TEXT",          "STRING",
+                                   "text/html",     "image/png",
                                    nullptr};
 
 std::string drops_script() {
-  return std::string(reinterpret_cast<const char*>(detail::js::page_drops), detail::js::page_drops_size) + "\n";
+  return std::string(reinterpret_cast<const char*>(detail::js::page_drops), detail::js::page_drops_size) +
+         "\n";
 }
 
 // What a drag holds, as the page's dataTransfer.types will name it; the data comes with the
@@ -75,12 +78,14 @@ void read_files(GTask* task, gpointer /*source*/, gpointer data, GCancellable* c
     const OwnedString name(g_path_get_basename(path.c_str()));
     GStatBuf about;
     if (g_stat(path.c_str(), &about) != 0 || !S_ISREG(about.st_mode)) {
-      work.refusal = std::string("\"") + name.get() + "\" is not a file that can be read (folders cannot be dropped)";
+      work.refusal =
+          std::string("\"") + name.get() + "\" is not a file that can be read (folders cannot be dropped)";
       break;
     }
     total += static_cast<std::size_t>(about.st_size);
     if (total > MAX_DROPPED_BYTES) {
-      work.refusal = "the files dropped at once may hold at most " + std::to_string(MAX_DROPPED_BYTES >> 20) + " MB";
+      work.refusal =
+          "the files dropped at once may hold at most " + std::to_string(MAX_DROPPED_BYTES >> 20) + " MB";
       break;
     }
     gchar* contents = nullptr;
@@ -88,11 +93,13 @@ void read_files(GTask* task, gpointer /*source*/, gpointer data, GCancellable* c
     OwnedError error;
     if (!g_file_get_contents(path.c_str(), &contents, &size, error.out()) || size > MAX_DROPPED_BYTES) {
       g_free(contents);
-      work.refusal = std::string("\"") + name.get() + "\" cannot be read: " + error.message("it changed size");
+      work.refusal =
+          std::string("\"") + name.get() + "\" cannot be read: " + error.message("it changed size");
       break;
     }
     const OwnedString held(contents);
-    const OwnedString guessed(g_content_type_guess(name.get(), reinterpret_cast<const guchar*>(contents), size, nullptr));
+    const OwnedString guessed(
+        g_content_type_guess(name.get(), reinterpret_cast<const guchar*>(contents), size, nullptr));
     const OwnedString mime(g_content_type_get_mime_type(guessed.get()));
     nlohmann::json file;
     file["name"] = name.get();
@@ -120,11 +127,13 @@ struct PageDrops::Reading {
 PageDrops::PageDrops(GtkWindow* window, WebKitWebView* view)
     : window_(window),
       view_(ref_of(view)),
-      target_(GTK_EVENT_CONTROLLER(gtk_drop_target_async_new(nullptr, static_cast<GdkDragAction>(GDK_ACTION_ALL)))),
+      target_(GTK_EVENT_CONTROLLER(
+          gtk_drop_target_async_new(nullptr, static_cast<GdkDragAction>(GDK_ACTION_ALL)))),
       cancel_(adopt(g_cancellable_new())) {
   // Before the engine's own drop target on the view: the first that takes a drop has it.
   gtk_event_controller_set_propagation_phase(target_, GTK_PHASE_CAPTURE);
-  g_signal_connect(target_, "accept", G_CALLBACK(+[](GtkDropTargetAsync*, GdkDrop*, gpointer) -> gboolean { return TRUE; }),
+  g_signal_connect(target_, "accept",
+                   G_CALLBACK(+[](GtkDropTargetAsync*, GdkDrop*, gpointer) -> gboolean { return TRUE; }),
                    nullptr);
   g_signal_connect(target_, "drag-enter", G_CALLBACK(on_motion), this);
   g_signal_connect(target_, "drag-motion", G_CALLBACK(on_motion), this);
@@ -177,7 +186,8 @@ void PageDrops::on_peek_stream(GObject* drop, GAsyncResult* result, gpointer dat
   if (error.matches(G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;  // gone with the window
   auto* self = static_cast<PageDrops*>(data);
   if (!stream) return self->classified(GDK_DROP(drop), false);
-  g_input_stream_read_bytes_async(stream.get(), 4096, G_PRIORITY_DEFAULT, self->cancel_.get(), on_peek_chunk, self);
+  g_input_stream_read_bytes_async(stream.get(), 4096, G_PRIORITY_DEFAULT, self->cancel_.get(), on_peek_chunk,
+                                  self);
 }
 
 void PageDrops::on_peek_chunk(GObject* stream, GAsyncResult* result, gpointer data) {
@@ -208,8 +218,8 @@ gboolean PageDrops::on_drop(GtkDropTargetAsync*, GdkDrop* drop, double x, double
   self->drag_.reset();
   const double zoom = webkit_web_view_get_zoom_level(self->view_.get());
   auto reading = std::make_unique<Reading>(Reading{self, ref_of(drop), x / zoom, y / zoom, {}, {}});
-  gdk_drop_read_async(drop, const_cast<const char**>(READ_AS), G_PRIORITY_DEFAULT, self->cancel_.get(), on_stream,
-                      Box<Reading>::give(std::move(reading)));
+  gdk_drop_read_async(drop, const_cast<const char**>(READ_AS), G_PRIORITY_DEFAULT, self->cancel_.get(),
+                      on_stream, Box<Reading>::give(std::move(reading)));
   return TRUE;
 }
 
@@ -217,7 +227,8 @@ void PageDrops::on_stream(GObject* drop, GAsyncResult* result, gpointer data) {
   std::shared_ptr<Reading> reading = Box<Reading>::take(data);
   const char* mime = nullptr;
   OwnedError error;
-  const ObjectRef<GInputStream> stream = adopt(gdk_drop_read_finish(GDK_DROP(drop), result, &mime, error.out()));
+  const ObjectRef<GInputStream> stream =
+      adopt(gdk_drop_read_finish(GDK_DROP(drop), result, &mime, error.out()));
   if (!stream) {
     // Gone with the window, or offered in no form a page can take: nothing is dropped.
     gdk_drop_finish(GDK_DROP(drop), GdkDragAction(0));
@@ -227,10 +238,11 @@ void PageDrops::on_stream(GObject* drop, GAsyncResult* result, gpointer data) {
   read_to_end(stream.get(), MAX_DROPPED_BYTES, reading->owner->cancel_.get(), [reading](StreamRead read) {
     switch (read.end) {
       case StreamRead::End::cancelled: return gdk_drop_finish(reading->drop.get(), GdkDragAction(0));
-      case StreamRead::End::failed: return reading->owner->refuse(*reading, "it could not be read: " + read.error);
+      case StreamRead::End::failed:
+        return reading->owner->refuse(*reading, "it could not be read: " + read.error);
       case StreamRead::End::too_large:
-        return reading->owner->refuse(*reading,
-                                      "it holds more than " + std::to_string(MAX_DROPPED_BYTES >> 20) + " MB");
+        return reading->owner->refuse(
+            *reading, "it holds more than " + std::to_string(MAX_DROPPED_BYTES >> 20) + " MB");
       case StreamRead::End::complete:
         reading->data = std::move(read.data);
         return reading->owner->dropped(reading);
@@ -255,13 +267,16 @@ void PageDrops::dropped(const std::shared_ptr<Reading>& reading) {
     bool all_files = uris && uris.get()[0] != nullptr;
     for (gchar** uri = uris.get(); all_files && *uri != nullptr; ++uri) {
       const OwnedString path(g_filename_from_uri(*uri, nullptr, nullptr));
-      if (path) paths.emplace_back(path.get());
-      else all_files = false;
+      if (path)
+        paths.emplace_back(path.get());
+      else
+        all_files = false;
     }
     if (all_files) {
       auto work = std::make_unique<ReadFiles>();
       work->paths = std::move(paths);
-      GTask* task = g_task_new(nullptr, cancel_.get(), on_files, Box<std::shared_ptr<Reading>>::make(reading));
+      GTask* task =
+          g_task_new(nullptr, cancel_.get(), on_files, Box<std::shared_ptr<Reading>>::make(reading));
       g_task_set_task_data(task, Box<ReadFiles>::give(std::move(work)), Box<ReadFiles>::free_notify);
       g_task_run_in_thread(task, read_files);
       g_object_unref(task);
@@ -301,8 +316,8 @@ void PageDrops::deliver(const Reading& reading, const std::string& files_json) {
     texts.push_back(nlohmann::json::array({"text/plain", valid.get()}));
   }
   gdk_drop_finish(reading.drop.get(), copy_or_other(reading.drop.get()));
-  run("webshellDrops.drop(" + std::to_string(reading.x) + "," + std::to_string(reading.y) + "," + files_json + "," +
-      texts.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")");
+  run("webshellDrops.drop(" + std::to_string(reading.x) + "," + std::to_string(reading.y) + "," + files_json +
+      "," + texts.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")");
   // The window that took the drop takes the keys, as the user is about to use what they dropped.
   gtk_window_present(window_);
 }
@@ -311,9 +326,11 @@ void PageDrops::refuse(const Reading& reading, const std::string& why) {
   gdk_drop_finish(reading.drop.get(), GdkDragAction(0));
   run("webshellDrops.leave()");
   g_printerr("the drop was refused: %s\n", why.c_str());
-  GtkWidget* message = gtk_message_dialog_new(window_, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                              GTK_MESSAGE_WARNING, GTK_BUTTONS_CLOSE, "Nothing was dropped");
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(message), "The drop was refused: %s.", why.c_str());
+  GtkWidget* message = gtk_message_dialog_new(
+      window_, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_WARNING, GTK_BUTTONS_CLOSE, "Nothing was dropped");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(message), "The drop was refused: %s.",
+                                           why.c_str());
   g_signal_connect(message, "response", G_CALLBACK(gtk_window_destroy), nullptr);
   gtk_window_present(GTK_WINDOW(message));
 }

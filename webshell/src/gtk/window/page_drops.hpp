@@ -32,7 +32,8 @@ class PageDrops {
  private:
   struct Reading;
 
-  static GdkDragAction on_motion(GtkDropTargetAsync* target, GdkDrop* drop, double x, double y, gpointer self);
+  static GdkDragAction on_motion(GtkDropTargetAsync* target, GdkDrop* drop, double x, double y,
+                                 gpointer self);
   static void on_peek_stream(GObject* drop, GAsyncResult* result, gpointer self);
   static void on_peek_chunk(GObject* stream, GAsyncResult* result, gpointer self);
   static void on_leave(GtkDropTargetAsync* target, GdkDrop* drop, gpointer self);

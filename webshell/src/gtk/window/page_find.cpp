@@ -44,7 +44,8 @@ PageFind::PageFind(GtkWindow* window, WebKitWebView* view)
   g_signal_connect(entry_, "search-changed", G_CALLBACK(on_changed), this);
   g_signal_connect_swapped(entry_, "activate", G_CALLBACK(+[](PageFind* self) { self->step(true); }), this);
   g_signal_connect_swapped(entry_, "next-match", G_CALLBACK(+[](PageFind* self) { self->step(true); }), this);
-  g_signal_connect_swapped(entry_, "previous-match", G_CALLBACK(+[](PageFind* self) { self->step(false); }), this);
+  g_signal_connect_swapped(entry_, "previous-match", G_CALLBACK(+[](PageFind* self) { self->step(false); }),
+                           this);
   g_signal_connect_swapped(entry_, "stop-search", G_CALLBACK(+[](PageFind* self) { self->close(); }), this);
   g_signal_connect_swapped(down, "clicked", G_CALLBACK(+[](PageFind* self) { self->step(true); }), this);
   g_signal_connect_swapped(up, "clicked", G_CALLBACK(+[](PageFind* self) { self->step(false); }), this);
@@ -95,8 +96,8 @@ gboolean PageFind::previous(GtkWidget* window, GVariant* args, gpointer data) {
   return TRUE;
 }
 
-gboolean PageFind::on_entry_key(GtkEventControllerKey* /*keys*/, guint key, guint /*code*/, GdkModifierType state,
-                                gpointer data) {
+gboolean PageFind::on_entry_key(GtkEventControllerKey* /*keys*/, guint key, guint /*code*/,
+                                GdkModifierType state, gpointer data) {
   if ((key != GDK_KEY_Return && key != GDK_KEY_KP_Enter) || (state & GDK_SHIFT_MASK) == 0) return FALSE;
   static_cast<PageFind*>(data)->step(false);
   return TRUE;
@@ -134,8 +135,8 @@ void PageFind::step(bool forward) {
 
 void PageFind::on_counted(WebKitFindController* /*finder*/, guint matches, gpointer data) {
   auto* self = static_cast<PageFind*>(data);
-  const std::string shown = matches == 0   ? "No matches"
-                            : matches == 1 ? "1 match"
+  const std::string shown = matches == 0            ? "No matches"
+                            : matches == 1          ? "1 match"
                             : matches > MAX_COUNTED ? "more than " + std::to_string(MAX_COUNTED) + " matches"
                                                     : std::to_string(matches) + " matches";
   gtk_label_set_text(GTK_LABEL(self->count_), shown.c_str());

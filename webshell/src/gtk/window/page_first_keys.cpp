@@ -17,7 +17,8 @@ void run_window_keys_after_page(GtkWindow* window, std::initializer_list<WindowK
   for (const WindowKey& key : keys)
     gtk_shortcut_controller_add_shortcut(
         GTK_SHORTCUT_CONTROLLER(controller),
-        gtk_shortcut_new(gtk_shortcut_trigger_parse_string(key.trigger), gtk_callback_action_new(key.action, data, nullptr)));
+        gtk_shortcut_new(gtk_shortcut_trigger_parse_string(key.trigger),
+                         gtk_callback_action_new(key.action, data, nullptr)));
   gtk_widget_add_controller(GTK_WIDGET(window), controller);
 }
 

@@ -66,14 +66,11 @@ ScriptDialogGuard::~ScriptDialogGuard() {
 
 gboolean ScriptDialogGuard::on_script_dialog(WebKitWebView* /*view*/, WebKitScriptDialog* dialog, gpointer) {
   switch (webkit_script_dialog_get_dialog_type(dialog)) {
-    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
-      webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
-      return TRUE;
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM: webkit_script_dialog_confirm_set_confirmed(dialog, FALSE); return TRUE;
     case WEBKIT_SCRIPT_DIALOG_ALERT:
     case WEBKIT_SCRIPT_DIALOG_PROMPT:  // no text given: the page gets null
       return TRUE;
-    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
-      return FALSE;
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM: return FALSE;
   }
   return FALSE;
 }

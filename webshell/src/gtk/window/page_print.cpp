@@ -30,7 +30,11 @@ void on_toplevels_changed(GListModel* toplevels, guint position, guint /*removed
 
 PagePrint::PagePrint(GtkWindow* window, WebKitWebView* view, std::string window_label, BackendHost& host,
                      const UserActions& actions)
-    : window_(window), view_(ref_of(view)), window_label_(std::move(window_label)), host_(host), actions_(actions) {
+    : window_(window),
+      view_(ref_of(view)),
+      window_label_(std::move(window_label)),
+      host_(host),
+      actions_(actions) {
   g_signal_connect(view_.get(), "print", G_CALLBACK(on_print), this);
 }
 
@@ -48,8 +52,10 @@ gboolean PagePrint::on_print(WebKitWebView* view, WebKitPrintOperation* operatio
   auto* self = static_cast<PagePrint*>(data);
   const char* top = webkit_web_view_get_uri(view);
   const bool acted = self->actions_.count() > self->answered_;
-  if (!self->host_.page_refusal(
-          {.what = PageAsk::print, .window = self->window_label_, .top = top != nullptr ? top : "", .user_acted = acted}))
+  if (!self->host_.page_refusal({.what = PageAsk::print,
+                                 .window = self->window_label_,
+                                 .top = top != nullptr ? top : "",
+                                 .user_acted = acted}))
     self->run_dialog(operation);
   return TRUE;  // the engine shows no dialog of its own
 }
@@ -58,7 +64,8 @@ void PagePrint::run_dialog(WebKitPrintOperation* operation) {
   propose_file(operation);
   const std::shared_ptr<bool> alive = alive_;
   GListModel* toplevels = gtk_window_get_toplevels();
-  const gulong watch = g_signal_connect(toplevels, "items-changed", G_CALLBACK(on_toplevels_changed), nullptr);
+  const gulong watch =
+      g_signal_connect(toplevels, "items-changed", G_CALLBACK(on_toplevels_changed), nullptr);
   webkit_print_operation_run_dialog(operation, window_);
   g_signal_handler_disconnect(toplevels, watch);
   if (*alive) answered_ = actions_.count();
@@ -67,8 +74,8 @@ void PagePrint::run_dialog(WebKitPrintOperation* operation) {
 void PagePrint::propose_file(WebKitPrintOperation* operation) {
   const char* title = webkit_web_view_get_title(view_.get());
   // The page's title is the page's to choose: it becomes one safe file name, never a path.
-  const std::string name =
-      detail::download::safe_file_name(std::string(title != nullptr && title[0] != '\0' ? title : "page") + ".pdf");
+  const std::string name = detail::download::safe_file_name(
+      std::string(title != nullptr && title[0] != '\0' ? title : "page") + ".pdf");
   const OwnedString path(g_build_filename(print_folder().c_str(), name.c_str(), nullptr));
   const OwnedString uri(g_filename_to_uri(path.get(), nullptr, nullptr));
   if (!uri) return;

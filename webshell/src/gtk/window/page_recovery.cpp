@@ -38,9 +38,7 @@ constexpr QuestionWording NOT_RESPONDING{
 }  // namespace
 
 PageRecovery::PageRecovery(GtkWindow* window, WebKitWebView* view, std::string start_url)
-    : window_(window),
-      view_(ref_of(view)),
-      start_url_(std::move(start_url)) {
+    : window_(window), view_(ref_of(view)), start_url_(std::move(start_url)) {
   g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(on_terminated), this);
   g_signal_connect(view_.get(), "notify::is-web-process-responsive", G_CALLBACK(on_responsive_changed), this);
 }

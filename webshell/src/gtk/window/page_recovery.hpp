@@ -6,8 +6,8 @@
 #include <string>
 
 #include "gtk/glib_ownership.hpp"
-#include "platform/crash_reload_policy.hpp"
 #include "gtk/window/question_dialog.hpp"
+#include "platform/crash_reload_policy.hpp"
 
 namespace webshell::gtk {
 

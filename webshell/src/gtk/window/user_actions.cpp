@@ -16,11 +16,8 @@ gboolean UserActions::on_event(GtkEventControllerLegacy* /*controller*/, GdkEven
   switch (gdk_event_get_event_type(event)) {
     case GDK_BUTTON_PRESS:
     case GDK_KEY_PRESS:
-    case GDK_TOUCH_BEGIN:
-      ++static_cast<UserActions*>(self)->count_;
-      break;
-    default:
-      break;
+    case GDK_TOUCH_BEGIN: ++static_cast<UserActions*>(self)->count_; break;
+    default: break;
   }
   return FALSE;  // seen, never taken
 }

@@ -27,7 +27,8 @@ void on_realize(GtkWidget* window, gpointer data) {
 void show_window_icon(GtkWindow* window, const Image& icon) {
   if (icon.rgba.empty()) return;
   if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != std::size_t{icon.width} * icon.height * 4) {
-    g_warning("the window icon's pixels do not fill %u x %u; the window has no icon", icon.width, icon.height);
+    g_warning("the window icon's pixels do not fill %u x %u; the window has no icon", icon.width,
+              icon.height);
     return;
   }
   g_signal_connect_after(window, "realize", G_CALLBACK(on_realize), const_cast<Image*>(&icon));
