@@ -9,8 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <map>
 #include <string>
 
 #include "support/page_api_reference.hpp"
@@ -66,28 +64,7 @@ TEST_F(PageApiE2E, TheGlobalObjectsAreTheDeclaredOnesAndCallOnlyDocumentedComman
   auto found = wait_report("api");
   ASSERT_TRUE(found) << shell->stderr_text();
 
-  std::map<std::string, Names> members;
-  for (const auto& [object, names] : (*found)["members"].items()) members[object] = names.get<Names>();
-  std::map<std::string, Names> declared = read_declarations();
-  for (const auto& [object, names] : declared)
-    EXPECT_TRUE(members.contains(object)) << object << " is declared only";
-  for (const auto& [object, names] : members)
-    EXPECT_EQ(names, declared[object]) << "window.webshell" << (object.empty() ? "" : ".") << object
-                                       << ": what the page finds, and what docs/page-api.d.ts declares";
-
-  const Reference reference = read_reference();
-  const std::map<std::string, Names> called = (*found)["called"].get<std::map<std::string, Names>>();
-  EXPECT_GT(called.size(), 100u) << "the functions ran";
-  for (const auto& [command, sent] : called) {
-    EXPECT_TRUE(reference.all.contains(command)) << command << " is called, but not in docs/page-api.md";
-    auto documented = reference.arguments.find(command);
-    if (documented == reference.arguments.end()) continue;
-    const std::vector<std::string>& shown = documented->second;
-    for (const std::string& member : sent)
-      EXPECT_TRUE(std::find(shown.begin(), shown.end(), member) != shown.end() ||
-                  std::find(shown.begin(), shown.end(), member + "?") != shown.end())
-          << command << " is sent \"" << member << "\", which docs/page-api.md does not show for it";
-  }
+  expect_page_scripts_agree_with_the_docs(*found, "the page scripts in the engine");
 }
 
 }  // namespace

@@ -25,23 +25,12 @@
 
 namespace {
 
+using orvantis::testing::listed;
 using orvantis::testing::Names;
-using orvantis::testing::read_declarations;
 using orvantis::testing::read_reference;
 using orvantis::testing::Reference;
 using orvantis::testing::REFUSED_HEADING;
-
-Names without(const Names& all, const Names& taken) {
-  Names rest;
-  std::set_difference(all.begin(), all.end(), taken.begin(), taken.end(), std::inserter(rest, rest.end()));
-  return rest;
-}
-
-std::string listed(const Names& names) {
-  std::string text;
-  for (const std::string& name : names) text += "\n  " + name;
-  return text;
-}
+using orvantis::testing::without;
 
 // Parameters as the reference writes them: {"rid", "at?", "window?"}.
 std::vector<std::string> written(const std::vector<webshell::Parameter>& parameters) {
@@ -111,38 +100,7 @@ nlohmann::json page_scripts_offer() {
 }
 
 TEST(PageCommands, ThePageScriptsOfferWhatTheDeclarationsDeclareAndCallOnlyDocumentedCommands) {
-  const nlohmann::json offer = page_scripts_offer();
-  std::map<std::string, Names> offered;
-  for (const auto& [object, names] : offer.at("members").items()) offered[object] = names.get<Names>();
-  std::map<std::string, Names> declared = read_declarations();
-  for (const auto& [object, names] : declared)
-    EXPECT_TRUE(offered.contains(object))
-        << "step 3 (offer it): window.webshell." << object << " is declared in docs/page-api.d.ts only";
-  for (const auto& [object, names] : offered) {
-    const std::string where = "window.webshell" + (object.empty() ? "" : "." + object);
-    EXPECT_TRUE(without(names, declared[object]).empty())
-        << "step 3 (offer it): " << where
-        << " offers, but docs/page-api.d.ts does not declare:" << listed(without(names, declared[object]));
-    EXPECT_TRUE(without(declared[object], names).empty())
-        << "step 3 (offer it): docs/page-api.d.ts declares, but " << where
-        << " does not offer:" << listed(without(declared[object], names));
-  }
-
-  const Reference reference = read_reference();
-  const auto called = offer.at("called").get<std::map<std::string, Names>>();
-  ASSERT_GT(called.size(), 100u) << "the page scripts' functions ran";
-  for (const auto& [command, sent] : called) {
-    EXPECT_TRUE(reference.all.contains(command)) << "step 4 (document it): the page scripts call " << command
-                                                 << ", which docs/page-api.md does not name";
-    auto documented = reference.arguments.find(command);
-    if (documented == reference.arguments.end()) continue;
-    const std::vector<std::string>& shown = documented->second;
-    for (const std::string& member : sent)
-      EXPECT_TRUE(std::find(shown.begin(), shown.end(), member) != shown.end() ||
-                  std::find(shown.begin(), shown.end(), member + "?") != shown.end())
-          << "step 4 (document it): the page scripts send " << command << " \"" << member
-          << "\", which docs/page-api.md does not show for it";
-  }
+  orvantis::testing::expect_page_scripts_agree_with_the_docs(page_scripts_offer(), "the page scripts");
 }
 
 }  // namespace

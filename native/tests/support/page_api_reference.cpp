@@ -1,7 +1,10 @@
 #include "support/page_api_reference.hpp"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <vector>
 
@@ -159,6 +162,52 @@ std::map<std::string, Names> read_declarations() {
     }
   }
   return api;
+}
+
+Names without(const Names& all, const Names& taken) {
+  Names rest;
+  std::set_difference(all.begin(), all.end(), taken.begin(), taken.end(), std::inserter(rest, rest.end()));
+  return rest;
+}
+
+std::string listed(const Names& names) {
+  std::string text;
+  for (const std::string& name : names) text += "\n  " + name;
+  return text;
+}
+
+void expect_page_scripts_agree_with_the_docs(const nlohmann::json& found, const std::string& where) {
+  std::map<std::string, Names> offered;
+  for (const auto& [object, names] : found.at("members").items()) offered[object] = names.get<Names>();
+  std::map<std::string, Names> declared = read_declarations();
+  for (const auto& [object, names] : declared)
+    EXPECT_TRUE(offered.contains(object))
+        << "step 3 (offer it): window.webshell." << object << " is declared in docs/page-api.d.ts only";
+  for (const auto& [object, names] : offered) {
+    const std::string member = "window.webshell" + (object.empty() ? "" : "." + object);
+    EXPECT_TRUE(without(names, declared[object]).empty())
+        << "step 3 (offer it): " << member << " in " << where
+        << " offers, but docs/page-api.d.ts does not declare:" << listed(without(names, declared[object]));
+    EXPECT_TRUE(without(declared[object], names).empty())
+        << "step 3 (offer it): docs/page-api.d.ts declares, but " << member << " in " << where
+        << " does not offer:" << listed(without(declared[object], names));
+  }
+
+  const Reference reference = read_reference();
+  const auto called = found.at("called").get<std::map<std::string, Names>>();
+  ASSERT_GT(called.size(), 100u) << "the functions of " << where << " ran";
+  for (const auto& [command, sent] : called) {
+    EXPECT_TRUE(reference.all.contains(command)) << "step 4 (document it): " << where << " call " << command
+                                                 << ", which docs/page-api.md does not name";
+    auto documented = reference.arguments.find(command);
+    if (documented == reference.arguments.end()) continue;
+    const std::vector<std::string>& shown = documented->second;
+    for (const std::string& argument : sent)
+      EXPECT_TRUE(std::find(shown.begin(), shown.end(), argument) != shown.end() ||
+                  std::find(shown.begin(), shown.end(), argument + "?") != shown.end())
+          << "step 4 (document it): " << where << " send " << command << " \"" << argument
+          << "\", which docs/page-api.md does not show for it";
+  }
 }
 
 }  // namespace orvantis::testing

@@ -2,6 +2,8 @@
 
 // What the page API's reference (docs/page-api.md) and its declarations (docs/page-api.d.ts)
 // say, read for the tests that hold them to the code.
+#include <nlohmann/json.hpp>
+
 #include <map>
 #include <set>
 #include <string>
@@ -33,5 +35,15 @@ Reference read_reference();
 // members of the object itself (such as `invoke`), then one entry per member object (`app`,
 // `window`, ...), whether written out in place or as a named interface or a Pick of one.
 std::map<std::string, Names> read_declarations();
+
+// What `all` has and `taken` has not; the names a line each, for a failure's message.
+Names without(const Names& all, const Names& taken);
+std::string listed(const Names& names);
+
+// Holds what the page scripts were found to offer and send (`found`: {"members": {object:
+// [names]}, "called": {command: [members of its arguments]}}, as `where` found them) to the
+// declarations and the reference, failing the test with the step of "Adding a page command"
+// that was left out.
+void expect_page_scripts_agree_with_the_docs(const nlohmann::json& found, const std::string& where);
 
 }  // namespace orvantis::testing
