@@ -18,6 +18,15 @@
 // without a usable GPU the shell picks those two for itself. With a GPU it keeps the defaults:
 // there they are the fast path, and they are what gives scrolling, animations and WebGL their
 // hardware acceleration. A variable the user has set is their choice and is left alone.
+//
+// Even with the cairo renderer the toolkit opens a GL display of its own when it starts, which
+// without a GPU means Mesa's software rasteriser: its compiler, a few dozen rendering threads
+// and their heap in the shell's process, for a renderer that is never used. So along with
+// cairo the shell turns the toolkit's GL off (GDK_DEBUG=gl-disable, the toolkit's own switch;
+// the engine's web process keeps its GL for WebGL). Measured on such a machine: the page on
+// the screen and loaded about a fifth sooner, a little less memory, and typing the same. The
+// GL renderers were tried for typing as well: they draw a key's frame about as soon, for a
+// third more processor time per key and 1.5 times the memory (bench/typing/).
 namespace webshell::gtk {
 namespace {
 
@@ -58,14 +67,19 @@ bool usable_render_node() {
 std::vector<std::pair<std::string, std::string>> render_settings(const RenderEnvironment& environment) {
   if (environment.render_node && !says_yes(environment.software_gl)) return {};
   std::vector<std::pair<std::string, std::string>> settings;
-  if (!chosen(environment.gsk_renderer)) settings.emplace_back("GSK_RENDERER", "cairo");
+  if (!chosen(environment.gsk_renderer)) {
+    settings.emplace_back("GSK_RENDERER", "cairo");
+    // Only with the shell's own cairo: a renderer the user picked may be a GL one.
+    if (!chosen(environment.gdk_debug)) settings.emplace_back("GDK_DEBUG", "gl-disable");
+  }
   if (!chosen(environment.disable_dmabuf)) settings.emplace_back("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
   return settings;
 }
 
 void apply_render_settings() {
   RenderEnvironment environment{variable("GSK_RENDERER"), variable("WEBKIT_DISABLE_DMABUF_RENDERER"),
-                                variable("LIBGL_ALWAYS_SOFTWARE"), usable_render_node()};
+                                variable("LIBGL_ALWAYS_SOFTWARE"), variable("GDK_DEBUG"),
+                                usable_render_node()};
   for (const auto& [name, value] : render_settings(environment)) ::setenv(name.c_str(), value.c_str(), 1);
 }
 

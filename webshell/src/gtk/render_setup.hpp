@@ -13,6 +13,7 @@ struct RenderEnvironment {
   std::optional<std::string> gsk_renderer;    // GSK_RENDERER
   std::optional<std::string> disable_dmabuf;  // WEBKIT_DISABLE_DMABUF_RENDERER
   std::optional<std::string> software_gl;     // LIBGL_ALWAYS_SOFTWARE
+  std::optional<std::string> gdk_debug;       // GDK_DEBUG
   bool render_node = false;
 };
 
