@@ -1,5 +1,6 @@
 #include "gtk/render_setup.hpp"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,6 +63,18 @@ bool usable_render_node() {
   return false;
 }
 
+// The cairo renderer paints each frame the engine hands over into window-sized images (4 MB for
+// the usual window) and frees them right after. By default the C library gives such memory back
+// to the kernel at once and takes it again, page by page, for the next frame; measured while
+// typing, that churn was a third of the shell's processor time per key. Serving blocks up to
+// 32 MiB from the heap and keeping up to 16 MiB of it free lets each frame reuse the last one's.
+void keep_frame_memory() {
+  constexpr int MMAP_THRESHOLD = 32 << 20;
+  constexpr int TRIM_THRESHOLD = 16 << 20;
+  ::mallopt(M_MMAP_THRESHOLD, MMAP_THRESHOLD);
+  ::mallopt(M_TRIM_THRESHOLD, TRIM_THRESHOLD);
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> render_settings(const RenderEnvironment& environment) {
@@ -80,7 +93,10 @@ void apply_render_settings() {
   RenderEnvironment environment{variable("GSK_RENDERER"), variable("WEBKIT_DISABLE_DMABUF_RENDERER"),
                                 variable("LIBGL_ALWAYS_SOFTWARE"), variable("GDK_DEBUG"),
                                 usable_render_node()};
-  for (const auto& [name, value] : render_settings(environment)) ::setenv(name.c_str(), value.c_str(), 1);
+  for (const auto& [name, value] : render_settings(environment)) {
+    ::setenv(name.c_str(), value.c_str(), 1);
+    if (name == "GSK_RENDERER") keep_frame_memory();
+  }
 }
 
 }  // namespace webshell::gtk
