@@ -222,6 +222,28 @@ TEST_F(BridgeE2E, AlertShowsNothingConfirmIsRefusedNotificationsReachTheDesktopS
   ::waitpid(monitor, nullptr, 0);
 }
 
+// Without a GPU the shell picks renderers for its own process (the tests' machines have none);
+// a program it opens for the user starts with the user's environment, not that choice.
+TEST_F(BridgeE2E, AProgramTheShellOpensGoesWithoutTheShellsRendererChoice) {
+  const std::vector<std::string> variables{"GSK_RENDERER", "GDK_DEBUG", "WEBKIT_DISABLE_DMABUF_RENDERER"};
+  const std::string opened = record_opening({"x-scheme-handler/http", "x-scheme-handler/https"}, variables);
+  // The tests' own renderer settings taken out: the shell chooses, as on a user's machine.
+  start("http://localhost:3000/?mode=links", {{"GSK_RENDERER", ""}, {"WEBKIT_DISABLE_DMABUF_RENDERER", ""}});
+  ASSERT_TRUE(wait_report("clicked")) << shell->stderr_text();
+  std::vector<std::string> lines;
+  ASSERT_TRUE(eventually(
+      [&] {
+        std::ifstream in(opened);
+        lines.clear();
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return !lines.empty();
+      },
+      10s));
+  for (const std::string& line : lines)
+    EXPECT_NE(line.find(" GSK_RENDERER= GDK_DEBUG= WEBKIT_DISABLE_DMABUF_RENDERER="), std::string::npos)
+        << line;
+}
+
 TEST_F(BridgeE2E, LinkClicksInScopeOpenInTheDefaultHandlerAndNothingElseDoes) {
   // A default handler for web, mail and phone addresses that writes down what it got.
   const std::string opened = record_opening(

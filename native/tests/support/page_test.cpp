@@ -73,13 +73,16 @@ std::string PageTest::seen() const {
   return out;
 }
 
-std::string PageTest::record_opening(const std::vector<std::string>& types) {
+std::string PageTest::record_opening(const std::vector<std::string>& types,
+                                     const std::vector<std::string>& variables) {
   const std::string opened = home + "/opened.txt";
   std::filesystem::create_directories(home + "/data/applications");
   std::filesystem::create_directories(home + "/config");
+  std::string line = "$1";
+  for (const std::string& name : variables) line += " " + name + "=${" + name + "-}";
   std::ofstream entry(home + "/data/applications/recorder.desktop");
-  entry << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=sh -c 'echo \"$1\" >> " << opened
-        << "' sh %u\nMimeType=";
+  entry << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=sh -c 'echo \"" << line << "\" >> "
+        << opened << "' sh %u\nMimeType=";
   std::ofstream defaults(home + "/config/mimeapps.list");
   defaults << "[Default Applications]\n";
   for (const std::string& type : types) {

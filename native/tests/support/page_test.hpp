@@ -58,8 +58,10 @@ class PageTest : public ::testing::Test {
   // What the page asked for so far, to tell where it stopped.
   std::string seen() const;
   // Makes a handler of the home's own the default for the MIME types `types`: it writes
-  // each address it is asked to open as a line of the file whose path is returned.
-  std::string record_opening(const std::vector<std::string>& types);
+  // each address it is asked to open as a line of the file whose path is returned, followed
+  // by ` NAME=value` for each variable of `variables` as the handler's environment has it.
+  std::string record_opening(const std::vector<std::string>& types,
+                             const std::vector<std::string>& variables = {});
 
   std::string home;
   HttpRecorder server;

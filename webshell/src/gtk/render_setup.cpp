@@ -89,12 +89,27 @@ std::vector<std::pair<std::string, std::string>> render_settings(const RenderEnv
   return settings;
 }
 
+namespace {
+
+// Written once, by apply_render_settings on the main thread before any other thread starts.
+std::vector<std::string>& set_variables() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+}  // namespace
+
+const std::vector<std::string>& own_render_variables() {
+  return set_variables();
+}
+
 void apply_render_settings() {
   RenderEnvironment environment{variable("GSK_RENDERER"), variable("WEBKIT_DISABLE_DMABUF_RENDERER"),
                                 variable("LIBGL_ALWAYS_SOFTWARE"), variable("GDK_DEBUG"),
                                 usable_render_node()};
   for (const auto& [name, value] : render_settings(environment)) {
     ::setenv(name.c_str(), value.c_str(), 1);
+    set_variables().push_back(name);
     if (name == "GSK_RENDERER") keep_frame_memory();
   }
 }

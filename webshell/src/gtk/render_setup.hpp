@@ -24,4 +24,8 @@ std::vector<std::pair<std::string, std::string>> render_settings(const RenderEnv
 // before the toolkit or the engine starts and before any other thread reads the environment.
 void apply_render_settings();
 
+// The names of the variables apply_render_settings set: the shell's choice for its own
+// process and the engine's, which the programs it starts for the user go without.
+const std::vector<std::string>& own_render_variables();
+
 }  // namespace webshell::gtk
