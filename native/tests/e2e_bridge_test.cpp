@@ -228,7 +228,8 @@ TEST_F(BridgeE2E, AProgramTheShellOpensGoesWithoutTheShellsRendererChoice) {
   const std::vector<std::string> variables{"GSK_RENDERER", "GDK_DEBUG", "WEBKIT_DISABLE_DMABUF_RENDERER"};
   const std::string opened = record_opening({"x-scheme-handler/http", "x-scheme-handler/https"}, variables);
   // The tests' own renderer settings taken out: the shell chooses, as on a user's machine.
-  start("http://localhost:3000/?mode=links", {{"GSK_RENDERER", ""}, {"WEBKIT_DISABLE_DMABUF_RENDERER", ""}});
+  start("http://localhost:3000/?mode=links",
+        {{"GSK_RENDERER", ""}, {"GDK_DEBUG", ""}, {"WEBKIT_DISABLE_DMABUF_RENDERER", ""}});
   ASSERT_TRUE(wait_report("clicked")) << shell->stderr_text();
   std::vector<std::string> lines;
   ASSERT_TRUE(eventually(

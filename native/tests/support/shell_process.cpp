@@ -122,7 +122,10 @@ ShellProcess::ShellProcess(const std::map<std::string, std::string>& env, std::s
   vars["XDG_DATA_HOME"] = dir_ + "/data";
   vars["XDG_CACHE_HOME"] = dir_ + "/cache";
   vars["XDG_CONFIG_HOME"] = dir_ + "/config";
+  // The renderers the shell picks for itself on a machine without a GPU, set whatever the
+  // machine: every run draws the same way.
   vars["GSK_RENDERER"] = "cairo";
+  vars["GDK_DEBUG"] = "gl-disable";
   vars["WEBKIT_DISABLE_DMABUF_RENDERER"] = "1";
   std::string runtime = dir_ + "/runtime";
   ::mkdir(runtime.c_str(), 0700);
