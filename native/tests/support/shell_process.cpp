@@ -167,13 +167,17 @@ ShellProcess::~ShellProcess() {
       (void)wait_exit(std::chrono::seconds(5));
     }
   }
-  // A critical of the toolkit or the engine is a fault of the program's, even when the
-  // test's own checks passed. One is the test display's: the Wayland lane's compositor has no
-  // input seat, which no desktop lacks, and the toolkit asks that missing seat for its keyboard.
+  // A critical of the toolkit or the engine in the program's process is a fault of the
+  // program's, even when the test's own checks passed. The engine's web and network
+  // processes write to the same standard error, named "(process:N)" inside their sandbox:
+  // theirs are the engine's own. One of the program's is the test display's: the Wayland
+  // lane's compositor has no input seat, which no desktop lacks, and the toolkit asks that
+  // missing seat for its keyboard.
   const bool seatless = session_lane() == Lane::wayland;
   std::istringstream log(stderr_text());
   for (std::string line; std::getline(log, line);) {
     if (line.find("-CRITICAL **") == std::string::npos) continue;
+    if (line.starts_with("(process:") || line.starts_with("(WebKit")) continue;
     if (seatless &&
         line.find("gdk_seat_get_keyboard: assertion 'GDK_IS_SEAT (seat)' failed") != std::string::npos)
       continue;
