@@ -78,4 +78,15 @@ inline constexpr std::size_t MAX_ICON_FETCH_BYTES = 1024 * 1024;
 inline constexpr std::chrono::seconds ICON_FETCH_TIMEOUT{5};
 inline constexpr std::uint32_t MAX_ICON_SIDE = 256;
 
+// What the user hands a page from other programs.
+
+// Files dropped at once, and their bytes together: the dropped files reach the page whole, as
+// File objects read into it, so a drop of a folder's worth of files or of a disk image is
+// refused whole with a message rather than held in the shell and the page at once.
+inline constexpr std::size_t MAX_DROPPED_FILES = 100;
+inline constexpr std::size_t MAX_DROPPED_BYTES = 64u * 1024u * 1024u;
+// Another program's clipboard text that the shell reads to offer again as plain text: far
+// above what anyone pastes, and a clipboard past it is left as the program offered it.
+inline constexpr std::size_t MAX_CLIPBOARD_TEXT_BYTES = 16u * 1024u * 1024u;
+
 }  // namespace webshell

@@ -6,11 +6,11 @@
 
 #include "gtk/stream_read.hpp"
 #include "text/html_text.hpp"
+#include "webshell/base/page_bounds.hpp"
 
 namespace webshell::gtk {
 namespace {
 
-constexpr gsize MAX_CLIPBOARD_TEXT = 16 * 1024 * 1024;
 constexpr const char* UTF8_TEXT = "text/plain;charset=utf-8";
 
 }  // namespace
@@ -114,12 +114,13 @@ void ForeignClipboard::on_stream(GObject* clipboard, GAsyncResult* result, gpoin
   const ObjectRef<GInputStream> stream =
       adopt(gdk_clipboard_read_finish(GDK_CLIPBOARD(clipboard), result, nullptr, error.out()));
   if (!stream) return;  // gone, or the program did not answer: the clipboard stays as it is
-  read_to_end(stream.get(), MAX_CLIPBOARD_TEXT, reading->owner->cancel_.get(), [reading](StreamRead read) {
-    // Cancelled with its owner; failed or too much to offer again: left as it is.
-    if (read.end != StreamRead::End::complete) return;
-    (reading->mime == UTF8_TEXT ? reading->text : reading->html) = std::move(read.data);
-    reading->owner->next(reading);
-  });
+  read_to_end(stream.get(), MAX_CLIPBOARD_TEXT_BYTES, reading->owner->cancel_.get(),
+              [reading](StreamRead read) {
+                // Cancelled with its owner; failed or too much to offer again: left as it is.
+                if (read.end != StreamRead::End::complete) return;
+                (reading->mime == UTF8_TEXT ? reading->text : reading->html) = std::move(read.data);
+                reading->owner->next(reading);
+              });
 }
 
 void ForeignClipboard::offer(const Reading& reading) {

@@ -8,12 +8,9 @@
 #include <string>
 
 #include "gtk/glib_ownership.hpp"
+#include "webshell/base/page_bounds.hpp"
 
 namespace webshell::gtk {
-
-// What one drop may hand a page: more is refused whole, with a message over the window.
-inline constexpr std::size_t MAX_DROPPED_FILES = 100;
-inline constexpr std::size_t MAX_DROPPED_BYTES = 64 * 1024 * 1024;
 
 // Every drop onto a window's page, from a file manager or any other program, is the shell's,
 // never the engine's: the engine would load a dropped link or file in place of the app, and
