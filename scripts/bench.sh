@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds in Release and runs every benchmark of bench/: the Google
-# Benchmarks, the bridge's page-to-native calls, the start-up and the typing comparisons, so
-# one command prints every figure. Extra arguments go to each Google Benchmark (for example
-# --benchmark_filter=Parse); ROUNDS sets the rounds of the bridge and start-up comparisons
-# (default 5), TYPING_ROUNDS those of the typing one (default 2).
+# Benchmarks, the bridge's page-to-native calls, the start-up and the typing comparisons (the
+# typing one on X11, then on Wayland), so one command prints every figure. Extra arguments go
+# to each Google Benchmark (for example --benchmark_filter=Parse); ROUNDS sets the rounds of
+# the bridge and start-up comparisons (default 5), TYPING_ROUNDS those of the typing one in
+# both lanes (default 2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh bench
@@ -24,4 +25,8 @@ scripts/headless-session.sh python3 bench/startup/startup_bench.py \
 
 printf '\n=== typing: the shell against a bare engine window and chromium --app ===\n'
 ROUNDS=${TYPING_ROUNDS:-2} scripts/headless-session.sh python3 bench/typing/typing_bench.py \
+  build/bench/native/velq-desktop build/bench/bench/bridge-floor
+
+printf '\n=== typing on Wayland: the same programs on weston, in a window on the X server ===\n'
+LANE=wayland ROUNDS=${TYPING_ROUNDS:-2} scripts/headless-session.sh python3 bench/typing/typing_bench.py \
   build/bench/native/velq-desktop build/bench/bench/bridge-floor

@@ -63,24 +63,12 @@ if [ "$session" = wayland ]; then
   runtime=$(mktemp -d -t velq-wayland-XXXXXX) || exit 1
   chmod 700 "$runtime"
   socket_name=wayland-$$
-  # A plain background and no panel, window animations or idle blanking: screenshots show
-  # the windows alone, as they are at once.
-  cat >"$runtime/weston.ini" <<'EOF'
-[core]
-idle-time=0
-[shell]
-background-color=0xff202020
-panel-position=none
-locking=false
-animation=none
-close-animation=none
-startup-animation=none
-focus-animation=none
-EOF
+  # weston.ini beside this script: a plain desktop, without animations or idle blanking.
+  config=$(cd "$(dirname "$0")" && pwd)/weston.ini
   # --debug lets weston-screenshooter take screenshots and weston-debug read the scene graph,
   # which is what the tests see of the windows without X11's tools.
   XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --use-pixman --width=1600 --height=1000 \
-    --debug --socket="$socket_name" --config="$runtime/weston.ini" \
+    --debug --socket="$socket_name" --config="$config" \
     >"$runtime/weston.log" 2>&1 &
   compositor=$!
   stop_compositor() {

@@ -19,17 +19,30 @@ renderer off) and to chromium.
   typing_bench.py <shell> <floor>
 
 Run it on an X display with a window manager (scripts/bench.sh runs it under the headless
-session). ROUNDS (default 2), KEYS (300), WARMUP (20), INTERVAL (0.1 s), IDLE (5 s) tune it;
+session). LANE chooses where the programs run:
+  x11 (the default)  on that X display; the X server's processor time is the column "X";
+  wayland            as Wayland clients of a weston of this run (pixman renderer, the desktop
+                     of the Wayland end-to-end tests), which runs in a window on the X display
+                     with its X11 backend, so that it has a keyboard: the keys go to its window
+                     and it hands them to the focused client. The programs run without DISPLAY
+                     (chromium with --ozone-platform=wayland), and each must show its window on
+                     weston. The column "weston+X" is weston's processor time (with its
+                     helpers) and the X server's, which draws weston's window. A weston that
+                     ends at once or is not up within 30 s ends the script, saying why.
+ROUNDS (default 2), KEYS (300), WARMUP (20), INTERVAL (0.1 s), IDLE (5 s) tune it;
 VARIANTS adds runs of the shell with other renderer settings, as
 "name:VAR=value,VAR=value;name:...", for example
 VARIANTS="gl:GSK_RENDERER=gl;ngl:GSK_RENDERER=ngl".
 """
 import ctypes
 import ctypes.util
+import contextlib
 import json
 import os
 import random
+import re
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -59,6 +72,12 @@ LAST = "z"
 RENDER_VARIABLES = ("GSK_RENDERER", "GDK_DEBUG", "WEBKIT_DISABLE_DMABUF_RENDERER",
                     "WEBKIT_DISABLE_COMPOSITING_MODE")
 MARKER = "VELQ_TYPING_BENCH_RUN"
+# weston's output: room for the programs' 1200 x 820 windows with their shadows, and its window
+# with the window manager's frame inside the session's 1600 x 1000 screen.
+WESTON_SIZE = (1400, 900)
+# How long weston may take to put its desktop up.
+WESTON_TIMEOUT = 30
+PR_SET_PDEATHSIG = 1  # prctl's option, from <linux/prctl.h>
 
 
 class Handler(PageHandler):
@@ -157,12 +176,146 @@ class Unfinished(Exception):
     """The page did not answer in time."""
 
 
+def quiet(command, **options):
+    """What a helper command prints, within a bounded wait (nothing if it takes longer); what it
+    says on its standard error is not wanted."""
+    try:
+        return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                              timeout=10, check=False, **options).stdout
+    except subprocess.TimeoutExpired:
+        return ""
+
+
+class X11Lane:
+    """The programs on the X server of the session, whose window manager places and focuses them."""
+    title = "on X11"
+    display = "X"
+    note = "X: the X server"
+    # Variables the programs run without, and chromium's further flags.
+    dropped = ()
+    chromium_flags = []
+
+    def __init__(self, xserver):
+        self.xserver = xserver
+
+    def variables(self, runtime_dir):
+        """Variables a run gets to reach the display, with `runtime_dir` its XDG_RUNTIME_DIR."""
+        return {}
+
+    def cpu(self):
+        return cpu_seconds(self.xserver)
+
+    def focus(self, process):
+        quiet(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid), "windowactivate"])
+
+    def check(self, name, pids):
+        pass
+
+    def close(self):
+        pass
+
+
+class WaylandLane(X11Lane):
+    """The programs as Wayland clients of a weston of their own, drawn in a window on the X server:
+    weston's X11 backend gives it a seat with the X server's keyboard, which the headless one the
+    end-to-end tests use has not."""
+    title = "on Wayland (weston, X11 backend, pixman)"
+    display = "weston+X"
+    note = "weston+X: weston and its helpers, and the X server, which draws weston's window"
+    dropped = ("DISPLAY",)
+    chromium_flags = ["--ozone-platform=wayland"]
+
+    def __init__(self, xserver):
+        super().__init__(xserver)
+        if shutil.which("weston") is None:
+            raise SystemExit("weston is not installed (scripts/install-deps.sh installs it)")
+        # mkdtemp makes the folder 0700, as a runtime folder must be.
+        self.folder = tempfile.mkdtemp(prefix="velq-typing-weston-")
+        self.socket = os.path.join(self.folder, "wayland-bench")
+        marker = uuid.uuid4().hex
+        self.tag = f"{MARKER}={marker}".encode()
+        self.log_path = os.path.join(self.folder, "weston.log")
+        config = os.path.join(HERE, "..", "..", "scripts", "weston.ini")
+        # weston outlives the X server it draws on, spinning on the lost connection; so it is ended
+        # when this script ends in any way, even one that runs no cleanup (Xlib's exit when the
+        # X server goes): the kernel sends it SIGTERM then. (A function run before the exec is safe
+        # only while the script has no threads: main starts the lane before the page's server.)
+        libc = ctypes.CDLL(None, use_errno=True)
+        with open(self.log_path, "wb") as log:
+            # --debug lets weston-debug read the scene graph: which clients show a window.
+            self.process = subprocess.Popen(
+                ["weston", "--backend=x11-backend.so", "--use-pixman", f"--width={WESTON_SIZE[0]}",
+                 f"--height={WESTON_SIZE[1]}", "--debug", "--socket=wayland-bench",
+                 f"--config={os.path.abspath(config)}"],
+                env=dict(os.environ, XDG_RUNTIME_DIR=self.folder, **{MARKER: marker}),
+                stdout=log, stderr=subprocess.STDOUT, start_new_session=True,
+                preexec_fn=lambda: libc.prctl(PR_SET_PDEATHSIG, signal.SIGTERM))
+        try:
+            self.window = self.wait_up()
+            self.focus(None)  # its window has the keyboard from the start
+        except BaseException:
+            self.close()
+            raise
+
+    def said(self):
+        with open(self.log_path, "rb") as f:
+            return f.read()[-3000:].decode(errors="replace")
+
+    def variables(self, runtime_dir):
+        """The socket linked into the run's runtime folder, by its plain name: the engine's web
+        process runs in a sandbox that gets only the socket it finds in XDG_RUNTIME_DIR under the
+        name in WAYLAND_DISPLAY (with a full path there it cannot draw and the program ends)."""
+        os.link(self.socket, os.path.join(runtime_dir, os.path.basename(self.socket)))
+        return {"WAYLAND_DISPLAY": os.path.basename(self.socket), "GDK_BACKEND": "wayland"}
+
+    def scene(self):
+        return quiet(["weston-debug", "scene-graph"], env=dict(os.environ, WAYLAND_DISPLAY=self.socket))
+
+    def wait_up(self):
+        """weston's X window once its desktop shell has put the background on the output (the
+        first window would otherwise be placed before there is a desktop)."""
+        deadline = time.monotonic() + WESTON_TIMEOUT
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise SystemExit(f"weston with its X11 backend (x11-backend.so) did not start: it ended "
+                                 f"with status {self.process.returncode}; it said:\n{self.said()}")
+            if os.path.exists(self.socket) and "background for output" in self.scene():
+                window = quiet(["xdotool", "search", "--class", "^Weston Compositor$"]).split()
+                if window:
+                    return window[0]
+            time.sleep(0.2)
+        raise SystemExit(f"weston with its X11 backend did not come up within {WESTON_TIMEOUT} s; "
+                         f"it said:\n{self.said()}")
+
+    def cpu(self):
+        return super().cpu() + sum(cpu_seconds(pid) for pid in members(self.process.pid, self.tag))
+
+    def focus(self, process):
+        """Gives weston's window the X server's keyboard; within weston the desktop shell has
+        activated the newest window."""
+        quiet(["xdotool", "windowactivate", self.window, "windowfocus", self.window])
+
+    def check(self, name, pids):
+        """The program shows its window on weston, as its client: what is timed is the Wayland
+        path, not one that reached the X server some other way."""
+        shown = {int(pid) for pid in re.findall(r"role xdg_toplevel, PID (\d+)", self.scene())}
+        if not shown & pids:
+            raise SystemExit(f"{name} shows no window on weston: it does not run on Wayland")
+
+    def close(self):
+        end_run(self.process, self.tag)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+LANES = {"x11": X11Lane, "wayland": WaylandLane}
+
+
 class Program:
     def __init__(self, name, command, environment, state_dir):
         self.name, self.command, self.environment, self.state_dir = name, command, environment, state_dir
         self.runs = []
 
-    def take_keyboard(self, keyboard, process):
+    def take_keyboard(self, keyboard, process, lane):
         """Presses a key until the page has seen one, activating the window after the first
         tries in case the window manager has not given it the focus."""
         for attempt in range(20):
@@ -170,24 +323,23 @@ class Program:
             if Handler.events["/first"].wait(0.5):
                 return
             if attempt >= 2:
-                subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid),
-                                "windowactivate"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                               check=False)
+                lane.focus(process)
         raise Unfinished("the page never got a key")
 
-    def run(self, keyboard, xserver, rng):
+    def run(self, keyboard, lane, rng):
         """One run, and a second one if the first broke off (said on the output: a web process
         that ended, or keys that never reached the page, are no measure of typing)."""
         try:
-            return self.run_once(keyboard, xserver, rng)
+            return self.run_once(keyboard, lane, rng)
         except (Reloaded, Unfinished) as error:
             print(f"{self.name}: {error}; run repeated", file=sys.stderr, flush=True)
-            return self.run_once(keyboard, xserver, rng)
+            return self.run_once(keyboard, lane, rng)
 
-    def run_once(self, keyboard, xserver, rng):
+    def run_once(self, keyboard, lane, rng):
         marker = uuid.uuid4().hex
         runtime_dir = tempfile.mkdtemp(prefix="velq-typing-run-")
-        env = {k: v for k, v in os.environ.items() if k not in RENDER_VARIABLES}
+        env = {k: v for k, v in os.environ.items() if k not in RENDER_VARIABLES + lane.dropped}
+        env.update(lane.variables(runtime_dir))
         env.update({MARKER: marker, "XDG_RUNTIME_DIR": runtime_dir,
                     "XDG_CONFIG_HOME": os.path.join(self.state_dir, "config"),
                     "XDG_DATA_HOME": os.path.join(self.state_dir, "data"),
@@ -201,25 +353,26 @@ class Program:
         tag = f"{MARKER}={marker}".encode()
         try:
             wait("/loaded", "load event", process, self.name)
-            self.take_keyboard(keyboard, process)
+            self.take_keyboard(keyboard, process, lane)
+            lane.check(self.name, members(process.pid, tag))
             for _ in range(WARMUP):
                 keyboard.press(rng.choice(TYPED))
                 time.sleep(INTERVAL)
             time.sleep(1)
             pids = members(process.pid, tag)
-            idle_from, idle_x, idle_start = cpu_by_process(pids), cpu_seconds(xserver), time.monotonic()
+            idle_from, idle_x, idle_start = cpu_by_process(pids), lane.cpu(), time.monotonic()
             time.sleep(IDLE)
-            idle_to, idle_x_to, idle_end = cpu_by_process(pids), cpu_seconds(xserver), time.monotonic()
+            idle_to, idle_x_to, idle_end = cpu_by_process(pids), lane.cpu(), time.monotonic()
             idle_seconds = idle_end - idle_start
 
             pids = members(process.pid, tag)
-            typing_from, typing_x = cpu_by_process(pids), cpu_seconds(xserver)
+            typing_from, typing_x = cpu_by_process(pids), lane.cpu()
             sent = []
             for _ in range(KEYS):
                 sent.append(keyboard.press(rng.choice(TYPED)))
                 time.sleep(max(0.0, INTERVAL * rng.uniform(0.75, 1.25) - HOLD))
             time.sleep(DRAIN)
-            typing_to, typing_x_to = cpu_by_process(members(process.pid, tag)), cpu_seconds(xserver)
+            typing_to, typing_x_to = cpu_by_process(members(process.pid, tag)), lane.cpu()
             keyboard.press(LAST)
             wait("/keys", "notes of the keys", process, self.name, 10)
             pss, count = pss_kib(members(process.pid, tag))
@@ -283,25 +436,29 @@ def summary(program):
 
 
 # No ratio of the keydown's median: it is about one step of the engine's page clock (1 ms).
+# "{display}" is the lane's display server column.
 RATIOS = (("keydown p99", "keydown p99"), ("frame p50", "frame p50"), ("frame p99", "frame p99"),
-          ("cpu/key", "cpu_key"), ("X/key", "x_key"), ("idle", "idle"), ("PSS", "pss"))
+          ("cpu/key", "cpu_key"), ("{display}/key", "x_key"), ("idle", "idle"), ("PSS", "pss"))
 NAME = 36
 
 
-def report(programs, floor, chromium):
+def report(programs, floor, chromium, lane):
     figures = {p.name: summary(p) for p in programs}
-    print(f"typing into a focused textarea, {ROUNDS} interleaved rounds of {KEYS} keys "
+    print(f"typing into a focused textarea {lane.title}, {ROUNDS} interleaved rounds of {KEYS} keys "
           f"{INTERVAL * 1000:.0f} ms apart on average")
     print("latency in ms from the XTest key press, over the keys of all rounds; "
-          "the rest medians of the rounds")
-    print(f"{'':{NAME}}{'keydown p50/p95/p99':22}{'next frame p50/p95/p99':25}{'CPU/key':>9}{'X/key':>8}"
-          f"{'idle ms/s':>11}{'X idle':>8}{'PSS MiB':>9}")
+          f"the rest medians of the rounds; {lane.note}")
+    per_key, idle = f"{lane.display}/key", f"{lane.display} idle"
+    # The display server's columns are as wide as their heading: "X" on X11, longer on Wayland.
+    key_width, idle_width = max(8, len(per_key) + 2), max(8, len(idle) + 2)
+    print(f"{'':{NAME}}{'keydown p50/p95/p99':22}{'next frame p50/p95/p99':25}{'CPU/key':>9}"
+          f"{per_key:>{key_width}}{'idle ms/s':>11}{idle:>{idle_width}}{'PSS MiB':>9}")
     for p in programs:
         f = figures[p.name]
         latency = "".join(f"{'/'.join(f'{f[k + s]:.1f}' for s in (' p50', ' p95', ' p99')):{w}}"
                           for k, w in (("keydown", 22), ("frame", 25)))
-        print(f"{p.name:{NAME}}{latency}{f['cpu_key']:8.1f} {f['x_key']:7.1f} {f['idle']:10.1f} "
-              f"{f['x_idle']:7.1f} {f['pss']:8.0f} ({f['processes']:.0f})")
+        print(f"{p.name:{NAME}}{latency}{f['cpu_key']:8.1f} {f['x_key']:{key_width - 1}.1f} {f['idle']:10.1f} "
+              f"{f['x_idle']:{idle_width - 1}.1f} {f['pss']:8.0f} ({f['processes']:.0f})")
     for key, title in (("roles_key", "processor time per key by process, ms"),
                        ("roles_idle", "processor time while idle by process, ms/s")):
         print(f"\n{title} (over 0.3):")
@@ -311,7 +468,8 @@ def report(programs, floor, chromium):
             print(f"  {p.name:{NAME - 2}}{shown}")
     for reference in (floor, chromium):
         print(f"\nratios to {reference.name}:")
-        print(f"  {'':{NAME - 2}}" + "".join(f"{label:>13}" for label, _ in RATIOS))
+        print(f"  {'':{NAME - 2}}" + "".join(f"{label.format(display=lane.display):>13}"
+                                             for label, _ in RATIOS))
         for p in programs:
             if p is reference:
                 continue
@@ -329,15 +487,27 @@ def main():
     chromium = shutil.which("chromium")
     if chromium is None:
         raise SystemExit("chromium is not installed (scripts/bench.sh installs it)")
+    lane_name = os.environ.get("LANE", "x11")
+    if lane_name not in LANES:
+        raise SystemExit(f"LANE must be one of {', '.join(LANES)}, not '{lane_name}'")
     xserver = ancestor_named("Xvfb") or ancestor_named("Xorg")
     if xserver is None:
         raise SystemExit("no X server of this session found (run it under scripts/headless-session.sh)")
-    server = serve(Handler, 0)
-    url = f"http://127.0.0.1:{server.server_address[1]}/"
-    state = tempfile.mkdtemp(prefix="velq-typing-")
-    keyboard = Keyboard()
-    rng = random.Random(1)
-    try:
+    # Ended like any error, so that what was started (a program, weston) is ended too.
+    for number in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(number, lambda number, frame: sys.exit(f"ended by signal {number}"))
+    with contextlib.ExitStack() as started:
+        lane = LANES[lane_name](xserver)  # before any thread: see WaylandLane
+        started.callback(lane.close)
+        server = serve(Handler, 0)
+        started.callback(server.shutdown)
+        url = f"http://127.0.0.1:{server.server_address[1]}/"
+        state = tempfile.mkdtemp(prefix="velq-typing-")
+        started.callback(shutil.rmtree, state, ignore_errors=True)
+        keyboard = Keyboard()
+        started.callback(keyboard.close)
+        rng = random.Random(1)
+
         def place(name):
             path = os.path.join(state, name)
             os.makedirs(path, mode=0o700)
@@ -348,16 +518,13 @@ def main():
         tried = [Program(f"shell, {name}", [shell], dict(settings, VELQ_DESKTOP_URL=url),
                          place(f"shell-{name}")) for name, settings in variants(os.environ.get("VARIANTS", ""))]
         profile = place("chromium")
-        browser = Program("chromium --app", chromium_command(chromium, url, profile), {}, profile)
+        browser = Program("chromium --app", chromium_command(chromium, url, profile) + lane.chromium_flags,
+                          {}, profile)
         programs = [floor_program, shell_program] + tried + [browser]
         for _ in range(ROUNDS):
             for p in programs:
-                p.runs.append(p.run(keyboard, xserver, rng))
-        report(programs, floor_program, browser)
-    finally:
-        keyboard.close()
-        server.shutdown()
-        shutil.rmtree(state, ignore_errors=True)
+                p.runs.append(p.run(keyboard, lane, rng))
+        report(programs, floor_program, browser, lane)
 
 
 if __name__ == "__main__":
