@@ -2,11 +2,12 @@
 // (support/settings_portal.py) on the private session bus, or from the toolkit's own setting
 // without one: the pages' prefers-color-scheme, the built-in page's colours, the title
 // strip and the page's window theme query follow it, from the first script on and while the
-// shell runs.
+// shell runs; and the scroll bars pages get with each choice of renderers.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "support/bus_service.hpp"
@@ -208,6 +209,45 @@ TEST_F(AppearanceE2E, AChangeWhileRunningReachesThePageAndTheTitleStrip) {
   ASSERT_TRUE(back) << shell->stderr_text();
   EXPECT_EQ(*back, (json{{"n", 2}, {"dark", false}, {"theme", "light"}}));
   EXPECT_TRUE(shell->running());
+}
+
+// A page taller than the window: it tells how much of the window's width its scroll bar takes.
+constexpr TestPage TALL_PAGE{
+    .title = "scroll bars",
+    .head = R"html(<style>html, body { margin: 0; } body { height: 300vh; }</style>)html",
+    .body = R"html(
+<script>
+addEventListener('load', () => report('scroll-bar', innerWidth - document.documentElement.clientWidth));
+</script>
+)html"};
+
+class ScrollBarsE2E : public PageTestOf<TALL_PAGE> {};
+
+// Without a GPU the toolkit's overlay scroll bars fade with a whole-window redraw per frame
+// after each burst of typing, so the shell's own software renderers come with classic ones;
+// a renderer the user chose keeps the toolkit's own.
+TEST_F(ScrollBarsE2E, ClassicWithTheShellsOwnSoftwareRenderersOverlayWithTheUsers) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> env;
+    bool classic;
+  };
+  const Case cases[] = {
+      {"the shell's own choice, as in every test", {}, true},
+      {"the user chose cairo", {{"GSK_RENDERER", "cairo"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t from = server.requests().size();
+    start("http://localhost:3000/", c.env);
+    auto width = wait_report("scroll-bar", from);
+    ASSERT_TRUE(width) << shell->stderr_text();
+    if (c.classic)
+      EXPECT_GT(width->get<int>(), 0);
+    else
+      EXPECT_EQ(width->get<int>(), 0);
+    shell.reset();
+  }
 }
 
 }  // namespace

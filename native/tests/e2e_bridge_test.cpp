@@ -222,14 +222,12 @@ TEST_F(BridgeE2E, AlertShowsNothingConfirmIsRefusedNotificationsReachTheDesktopS
   ::waitpid(monitor, nullptr, 0);
 }
 
-// Without a GPU the shell picks renderers for its own process (the tests' machines have none);
+// Without a GPU the shell picks renderers for its own process (the tests run as without one);
 // a program it opens for the user starts with the user's environment, not that choice.
 TEST_F(BridgeE2E, AProgramTheShellOpensGoesWithoutTheShellsRendererChoice) {
   const std::vector<std::string> variables{"GSK_RENDERER", "GDK_DEBUG", "WEBKIT_DISABLE_DMABUF_RENDERER"};
   const std::string opened = record_opening({"x-scheme-handler/http", "x-scheme-handler/https"}, variables);
-  // The tests' own renderer settings taken out: the shell chooses, as on a user's machine.
-  start("http://localhost:3000/?mode=links",
-        {{"GSK_RENDERER", ""}, {"GDK_DEBUG", ""}, {"WEBKIT_DISABLE_DMABUF_RENDERER", ""}});
+  start("http://localhost:3000/?mode=links");
   ASSERT_TRUE(wait_report("clicked")) << shell->stderr_text();
   std::vector<std::string> lines;
   ASSERT_TRUE(eventually(

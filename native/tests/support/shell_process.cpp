@@ -122,11 +122,10 @@ ShellProcess::ShellProcess(const std::map<std::string, std::string>& env, std::s
   vars["XDG_DATA_HOME"] = dir_ + "/data";
   vars["XDG_CACHE_HOME"] = dir_ + "/cache";
   vars["XDG_CONFIG_HOME"] = dir_ + "/config";
-  // The renderers the shell picks for itself on a machine without a GPU, set whatever the
-  // machine: every run draws the same way.
-  vars["GSK_RENDERER"] = "cairo";
-  vars["GDK_DEBUG"] = "gl-disable";
-  vars["WEBKIT_DISABLE_DMABUF_RENDERER"] = "1";
+  // Every run draws as the shell does on a machine without a GPU, whatever this machine has:
+  // software GL forced, and the renderers left to the shell's own choice for that case.
+  for (const char* name : {"GSK_RENDERER", "GDK_DEBUG", "WEBKIT_DISABLE_DMABUF_RENDERER"}) vars.erase(name);
+  vars["LIBGL_ALWAYS_SOFTWARE"] = "1";
   std::string runtime = dir_ + "/runtime";
   ::mkdir(runtime.c_str(), 0700);
   vars["XDG_RUNTIME_DIR"] = runtime;

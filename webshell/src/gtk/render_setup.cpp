@@ -1,6 +1,6 @@
 #include "gtk/render_setup.hpp"
 
-#include <malloc.h>
+#include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
+
+#include "gtk/frame_memory.hpp"
 
 // The toolkit draws with the GPU (GSK_RENDERER unset: its GL or Vulkan renderer) and the engine
 // hands frames to it as DMA-BUF buffers. On a machine without a GPU (virtual machines, remote
@@ -28,6 +30,12 @@
 // the screen and loaded about a fifth sooner, a little less memory, and typing the same. The
 // GL renderers were tried for typing as well: they draw a key's frame about as soon, for a
 // third more processor time per key and 1.5 times the memory (bench/typing/).
+//
+// Along with its own cairo the shell also gives pages classic scroll bars. The engine's overlay
+// scroll bars show for a few seconds after each burst of typing and fade out at the display's
+// rate, and without a GPU every frame of that fade is a whole-window redraw: measured, about
+// 100 ms of processor time a second while the user pauses, against about 20 with classic
+// ones, which take their width from the page as chromium's do on this desktop.
 namespace webshell::gtk {
 namespace {
 
@@ -63,18 +71,6 @@ bool usable_render_node() {
   return false;
 }
 
-// The cairo renderer paints each frame the engine hands over into window-sized images (4 MB for
-// the usual window) and frees them right after. By default the C library gives such memory back
-// to the kernel at once and takes it again, page by page, for the next frame; measured while
-// typing, that churn was a third of the shell's processor time per key. Serving blocks up to
-// 32 MiB from the heap and keeping up to 16 MiB of it free lets each frame reuse the last one's.
-void keep_frame_memory() {
-  constexpr int MMAP_THRESHOLD = 32 << 20;
-  constexpr int TRIM_THRESHOLD = 16 << 20;
-  ::mallopt(M_MMAP_THRESHOLD, MMAP_THRESHOLD);
-  ::mallopt(M_TRIM_THRESHOLD, TRIM_THRESHOLD);
-}
-
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> render_settings(const RenderEnvironment& environment) {
@@ -97,6 +93,11 @@ std::vector<std::string>& set_variables() {
   return names;
 }
 
+bool& own_cairo() {
+  static bool chosen = false;
+  return chosen;
+}
+
 }  // namespace
 
 const std::vector<std::string>& own_render_variables() {
@@ -110,8 +111,18 @@ void apply_render_settings() {
   for (const auto& [name, value] : render_settings(environment)) {
     ::setenv(name.c_str(), value.c_str(), 1);
     set_variables().push_back(name);
-    if (name == "GSK_RENDERER") keep_frame_memory();
+    if (name == "GSK_RENDERER") {
+      keep_frame_memory();
+      own_cairo() = true;
+    }
   }
+}
+
+void apply_toolkit_render_settings() {
+  if (!own_cairo()) return;
+  if (GtkSettings* settings = gtk_settings_get_default(); settings != nullptr)
+    g_object_set(settings, "gtk-overlay-scrolling", FALSE, nullptr);
+  keep_frame_memory_of_display();
 }
 
 }  // namespace webshell::gtk

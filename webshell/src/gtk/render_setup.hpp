@@ -24,6 +24,11 @@ std::vector<std::pair<std::string, std::string>> render_settings(const RenderEnv
 // before the toolkit or the engine starts and before any other thread reads the environment.
 void apply_render_settings();
 
+// Sets on the toolkit what goes with the shell's own software renderer: classic scroll bars,
+// and the frames' memory kept while the windows draw. Call it once the toolkit has started,
+// before the first window.
+void apply_toolkit_render_settings();
+
 // The names of the variables apply_render_settings set: the shell's choice for its own
 // process and the engine's, which the programs it starts for the user go without.
 const std::vector<std::string>& own_render_variables();

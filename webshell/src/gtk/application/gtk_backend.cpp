@@ -124,6 +124,7 @@ Status GtkBackend::start(BackendHost& host) {
   // The renderers are chosen once, from the environment, when the toolkit starts.
   apply_render_settings();
   if (!gtk_init_check()) return Error{"cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)"};
+  apply_toolkit_render_settings();
 
   // The one running copy is found through claim_instance's socket, not the session bus: a
   // later copy hands over its whole command line exactly as given, within bounded waits,
