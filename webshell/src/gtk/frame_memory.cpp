@@ -100,13 +100,16 @@ void give_back() {
 
 // Ready a second after the last frame of any window.
 GSource* still_source() {
-  static GSourceFuncs funcs{nullptr, nullptr,
+  static GSourceFuncs funcs{nullptr,
+                            nullptr,
                             [](GSource* source, GSourceFunc, gpointer) -> gboolean {
                               g_source_set_ready_time(source, -1);
                               give_back();
                               return G_SOURCE_CONTINUE;
                             },
-                            nullptr, nullptr, nullptr};
+                            nullptr,
+                            nullptr,
+                            nullptr};
   static GSource* source = [] {
     GSource* made = g_source_new(&funcs, sizeof(GSource));
     g_source_set_ready_time(made, -1);
