@@ -78,12 +78,13 @@ def cpu_seconds(pid):
 
 def role(pid):
     """What a process is for: its command name, and for a browser's helpers the kind of helper
-    (chromium names all of its processes alike and tells them apart by --type)."""
+    (chromium names all of its processes alike and tells them apart by --type; its helpers
+    rewrite their command line as one string, so it is split at spaces too)."""
     try:
         with open(f"/proc/{pid}/comm") as f:
             name = f.read().strip()
         with open(f"/proc/{pid}/cmdline", "rb") as f:
-            arguments = f.read().split(b"\0")
+            arguments = f.read().replace(b"\0", b" ").split()
     except OSError:
         return "gone"
     for argument in arguments:
