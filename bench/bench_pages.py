@@ -3,6 +3,7 @@ measure, the browser they compare with, and ending that program again within a b
 import errno
 import http.server
 import os
+import shutil
 import socket
 import subprocess
 import threading
@@ -77,6 +78,18 @@ def chromium_command(chromium, url, profile):
     if os.geteuid() == 0:
         command.append("--no-sandbox")
     return command
+
+
+def programs_of(argv):
+    """The shell and floor paths a comparison script is given (absolute) and chromium's, or
+    SystemExit saying what is missing."""
+    script = os.path.basename(argv[0])
+    if len(argv) != 3:
+        raise SystemExit(f"usage: {script} <shell> <floor>")
+    chromium = shutil.which("chromium")
+    if chromium is None:
+        raise SystemExit("chromium is not installed (scripts/bench.sh installs it)")
+    return os.path.abspath(argv[1]), os.path.abspath(argv[2]), chromium
 
 
 def variants(text):

@@ -32,7 +32,8 @@ import uuid
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
-from bench_pages import SOFTWARE_RENDERERS, PageHandler, chromium_command, serve, variants  # noqa: E402
+from bench_pages import (SOFTWARE_RENDERERS, PageHandler, chromium_command, programs_of,  # noqa: E402
+                         serve, variants)
 from processes import end_run, members, pss_kib  # noqa: E402
 
 ROUNDS = int(os.environ.get("ROUNDS", "5"))
@@ -193,12 +194,7 @@ def report(programs, best_floor, chromium):
 
 
 def main():
-    if len(sys.argv) != 3:
-        raise SystemExit("usage: startup_bench.py <shell> <floor>")
-    shell, floor = (os.path.abspath(a) for a in sys.argv[1:])
-    chromium = shutil.which("chromium")
-    if chromium is None:
-        raise SystemExit("chromium is not installed (scripts/bench.sh installs it)")
+    shell, floor, chromium = programs_of(sys.argv)
     server = serve(Handler, 0)
     url = f"http://127.0.0.1:{server.server_address[1]}/"
     state = tempfile.mkdtemp(prefix="velq-startup-")

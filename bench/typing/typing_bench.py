@@ -53,7 +53,8 @@ import uuid
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
-from bench_pages import SOFTWARE_RENDERERS, PageHandler, chromium_command, serve, variants  # noqa: E402
+from bench_pages import (SOFTWARE_RENDERERS, PageHandler, chromium_command, programs_of,  # noqa: E402
+                         serve, variants)
 from processes import ancestor_named, cpu_seconds, end_run, members, pss_kib, role  # noqa: E402
 
 ROUNDS = int(os.environ.get("ROUNDS", "2"))
@@ -481,12 +482,7 @@ def report(programs, floor, chromium, lane):
 
 
 def main():
-    if len(sys.argv) != 3:
-        raise SystemExit("usage: typing_bench.py <shell> <floor>")
-    shell, floor = (os.path.abspath(a) for a in sys.argv[1:])
-    chromium = shutil.which("chromium")
-    if chromium is None:
-        raise SystemExit("chromium is not installed (scripts/bench.sh installs it)")
+    shell, floor, chromium = programs_of(sys.argv)
     lane_name = os.environ.get("LANE", "x11")
     if lane_name not in LANES:
         raise SystemExit(f"LANE must be one of {', '.join(LANES)}, not '{lane_name}'")
